@@ -23,6 +23,7 @@ struct memory_map_config {
 // fault of the caller: it is reported and the process aborts.
 void build_memory_map(const memory_map_config* config);
 // Bank 0, watchdog disarmed, vector page selected, backup RAM locked.
+// These two re-point pages of the built map: call them after build_memory_map.
 void reset_memory_map();
 void map_banked_window();
 uint32_t get_program_bank();  // byte offset of the selected bank
