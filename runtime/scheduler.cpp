@@ -70,36 +70,18 @@ int highest_irq_level() {
     return 0;
 }
 
-static void stack_write16(uint32_t address, uint16_t value) {
-    address &= 0xFFFFFE;
-    uint8_t* page = write_page_table[address >> 16];
-    if (page) {
-        page[address & 0xFFFF] = uint8_t(value >> 8);
-        page[(address & 0xFFFF) + 1] = uint8_t(value);
-    } else {
-        bus_write16(address, value);
-    }
-}
-
-static uint16_t vector_read16(uint32_t address) {
-    address &= 0xFFFFFE;
-    const uint8_t* page = read_page_table[address >> 16];
-    if (page) return uint16_t(page[address & 0xFFFF] << 8 | page[(address & 0xFFFF) + 1]);
-    return bus_read16(address);
-}
-
 static void enter_interrupt(int level) {
     cpu_stopped = 0;
     uint16_t old = compose_sr();
     set_sr((old & 0x58FFu) | (uint32_t(level) << 8) | 0x2000u);
     uint32_t sp = cpu_a[7];
     cpu_a[7] = sp - 4;
-    stack_write16(sp - 4, uint16_t(cpu_pc >> 16));
-    stack_write16(sp - 2, uint16_t(cpu_pc));
+    mem_write16(sp - 4, uint16_t(cpu_pc >> 16));
+    mem_write16(sp - 2, uint16_t(cpu_pc));
     cpu_a[7] = sp - 6;
-    stack_write16(sp - 6, old);
+    mem_write16(sp - 6, old);
     uint32_t vector = 0x60 + 4 * uint32_t(level);
-    cpu_pc = uint32_t(vector_read16(vector)) << 16 | vector_read16(vector + 2);
+    cpu_pc = uint32_t(mem_read16(vector)) << 16 | mem_read16(vector + 2);
     cpu_clock += 44;
 }
 
