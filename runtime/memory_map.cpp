@@ -13,6 +13,8 @@
 uint8_t* read_page_table[256];
 uint8_t* write_page_table[256];
 
+uint32_t program_bank_offset;
+
 namespace {
 
 constexpr uint32_t page_size = 0x10000;
@@ -24,7 +26,6 @@ memory_map_config config;
 uint8_t work_ram[page_size];
 uint8_t backup_ram[page_size];
 uint8_t vector_page[page_size];
-uint32_t program_bank_offset;
 int64_t watchdog_deadline = watchdog_disarmed;
 
 // ROM pages sit in the read table only; nothing writes through them.

@@ -59,7 +59,13 @@ const entry_point table[] = {
 };
 
 struct scheduler_test : ::testing::Test {
-    static void SetUpTestSuite() { register_entry_table(table, sizeof table / sizeof table[0], 0); }
+    static void SetUpTestSuite() {
+        register_entry_table(table, sizeof table / sizeof table[0], 0);
+        registered_cpu_type = interp_double.cpu_type;
+        registered_init_calls = interp_double.init_calls;
+    }
+    static inline uint32_t registered_cpu_type;
+    static inline int registered_init_calls;
     void SetUp() override {
         interp_double_reset();
         memset(&cpu_state, 0, sizeof cpu_state);
@@ -101,7 +107,8 @@ TEST_F(scheduler_test, find_routine_follows_the_dispatch_rule) {
         EXPECT_EQ(find_routine(c.pc) != nullptr, c.found) << std::hex << c.pc;
     }
     program_bank_offset = 0;
-    EXPECT_EQ(interp_double.cpu_type, 1u);
+    EXPECT_EQ(registered_cpu_type, 1u);
+    EXPECT_EQ(registered_init_calls, 1);
 }
 
 TEST_F(scheduler_test, target_at_or_below_the_clock_does_nothing) {
