@@ -26,7 +26,9 @@ void print_usage(const char* program_name) {
     std::fprintf(stderr, usage_text, program_name ? program_name : "");
 }
 
-int32_t parse_int32(const char* text) {
+// A decimal number as atol reads it (leading blanks, sign, digits; 0 when
+// there is none), saturated into 32 bits.
+static int32_t parse_int32(const char* text) {
     long long value = std::strtoll(text, nullptr, 10);  // saturates on overflow
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;

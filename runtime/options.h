@@ -40,7 +40,3 @@ enum parse_outcome {
 parse_outcome parse_command_line(int argc, char** argv, run_options& options);
 
 void print_usage(const char* program_name);
-
-// A decimal number as atol reads it (leading blanks, sign, digits; 0 when
-// there is none), saturated into 32 bits.
-int32_t parse_int32(const char* text);
