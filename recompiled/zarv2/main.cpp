@@ -1,0 +1,6 @@
+#include "recompiled/zarv2/zarv2_descriptor.h"
+#include "runtime/runtime_main.h"
+
+int main(int argc, char** argv) {
+    return runtime_main(argc, argv, &zarv2_descriptor, entry_point_table, entry_count);
+}

@@ -1,0 +1,230 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string program = VX_ZARV2_PROGRAM;
+const char missing_line[] = "error: missing ROM files; see docs/running.md for the expected set\n";
+
+struct run_result {
+    int exit_code;  // -1 when the program did not exit normally
+    std::string err;
+};
+
+run_result run(const std::vector<std::string>& args) {
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    if (spawned != 0) std::abort();
+
+    run_result r{-1, ""};
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) r.err.append(chunk, size_t(got));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    return r;
+}
+
+const char* const zarv2_game_files[] = {
+    "w731-prog1.rom", "w731-prog2.rom", "w731-obj1.rom", "w731-obj2.rom", "w731-obj3.rom", "w731-obj4.rom",
+    "w731-obj5.rom",  "w731-obj6.rom",  "w731-text.rom", "w731-sound.rom", "w731-pcm1.rom", "w731-pcm2.rom",
+    "w731-pcm3.rom",  "w731-pcm4.rom",
+};
+const char* const system_files[] = {"sysbios-e2.rom", "systext.rom", "syssound.rom", "sysshrink.rom"};
+
+class startup_test : public ::testing::Test {
+protected:
+    // One complete set for the whole suite; tests vary it through
+    // directories of links.
+    static void SetUpTestSuite() {
+        full = make_temp_dir();
+        write_file(full + "/w731-prog1.rom", pattern_bytes(0x100000, 1));
+        write_file(full + "/w731-prog2.rom", pattern_bytes(0x400000, 2));
+        for (int k = 1; k <= 6; ++k)
+            write_file(full + "/w731-obj" + std::to_string(k) + ".rom", pattern_bytes(16, uint8_t(k)));
+        write_file(full + "/w731-text.rom", pattern_bytes(32, 7));
+        write_file(full + "/w731-sound.rom", pattern_bytes(16, 8));
+        for (int k = 1; k <= 4; ++k)
+            write_file(full + "/w731-pcm" + std::to_string(k) + ".rom", pattern_bytes(8, uint8_t(k)));
+        write_file(full + "/sysbios-e2.rom", pattern_bytes(131072, 11));
+        write_file(full + "/systext.rom", pattern_bytes(131072, 12));
+        write_file(full + "/syssound.rom", pattern_bytes(131072, 13));
+        write_file(full + "/sysshrink.rom", pattern_bytes(65536, 14));
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(full); }
+    void SetUp() override { dir = make_temp_dir(); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // A directory holding links to the full set's files, but for those left out.
+    std::string linked_set(const std::string& name, const std::vector<std::string>& left_out = {}) {
+        std::string d = dir + "/" + name;
+        std::filesystem::create_directory(d);
+        for (const auto& entry : std::filesystem::directory_iterator(full)) {
+            std::string file = entry.path().filename();
+            bool skip = false;
+            for (const std::string& l : left_out) skip = skip || l == file;
+            if (!skip) std::filesystem::create_symlink(entry.path(), d + "/" + file);
+        }
+        return d;
+    }
+
+    static std::string full;
+    std::string dir;
+};
+
+std::string startup_test::full;
+
+std::string usage_for(const std::string& name) {
+    return "usage: " + name +
+           " [options]\n"
+           "  --rom-path DIR        game ROM files (default: roms)\n"
+           "  --bios-path DIR       system ROM files (default: the ROM path)\n"
+           "  --bios FILE           system ROM (default: sysbios-e2.rom, TRQ Asia/Europe)\n"
+           "  --headless            no window; run as fast as possible\n"
+           "  --record FILE.mp4     pipe frames to ffmpeg\n"
+           "  --frames N            stop after N frames\n"
+           "  --screenshot N:FILE   save frame N as PNG (repeatable)\n"
+           "  --input FILE          scripted input (see docs/running.md)\n"
+           "  --interp              run everything in the interpreter\n"
+           "  --verify              re-run every recompiled block in the interpreter and compare\n"
+           "  --dump-misses FILE    write interpreted entry points for the recompiler\n"
+           "  --scale N             window scale (default 3)\n"
+           "  --fullscreen          start fullscreen (F11 toggles)\n"
+           "  --wav FILE            write the audio to a WAV file\n"
+           "  --mute                no sound from the window\n";
+}
+
+TEST_F(startup_test, help_and_bad_command_lines) {
+    struct cli_case {
+        std::vector<std::string> args;
+        int exit_code;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"--frames", "5", "-h"}, 0},
+        {{"--bogus", "--help"}, 2},
+        {{"--rom-path"}, 2},
+        {{"--scale", "0"}, 2},
+        {{"-help"}, 2},
+    };
+    for (const cli_case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        run_result r = run(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.err, usage_for(program));
+    }
+}
+
+TEST_F(startup_test, an_empty_rom_directory_names_every_file_tried) {
+    std::string d = dir + "/empty";
+    std::filesystem::create_directory(d);
+    run_result r = run({"--rom-path", d});
+    std::string expected;
+    for (const char* f : {"w731-prog1.rom", "sysbios-e2.rom", "systext.rom", "syssound.rom", "sysshrink.rom",
+                          "w731-obj1.rom", "w731-obj2.rom", "w731-text.rom", "w731-sound.rom"})
+        expected += "error: cannot open " + d + "/" + f + "\n";
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, expected + missing_line);
+}
+
+TEST_F(startup_test, a_complete_set_loads) {
+    run_result r = run({"--rom-path", full});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(startup_test, system_files_from_their_own_directory) {
+    std::vector<std::string> system(std::begin(system_files), std::end(system_files));
+    std::vector<std::string> game(std::begin(zarv2_game_files), std::end(zarv2_game_files));
+    std::string game_dir = linked_set("game", system), system_dir = linked_set("system", game);
+    run_result r = run({"--bios-path", system_dir, "--rom-path", game_dir});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+
+    r = run({"--rom-path", game_dir});
+    EXPECT_EQ(r.exit_code, 1);
+    std::string expected;
+    for (const char* f : system_files) expected += "error: cannot open " + game_dir + "/" + f + "\n";
+    EXPECT_EQ(r.err, expected + missing_line);
+}
+
+TEST_F(startup_test, each_missing_game_file) {
+    struct missing_case {
+        const char* file;
+        bool base;  // a base image: the missing-ROM line follows
+    };
+    const missing_case cases[] = {
+        {"w731-prog2.rom", true}, {"w731-obj4.rom", true},  {"w731-obj6.rom", true},
+        {"w731-sound.rom", true}, {"w731-pcm1.rom", false}, {"w731-pcm4.rom", false},
+    };
+    for (const missing_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string d = linked_set(c.file, {c.file});
+        run_result r = run({"--rom-path", d});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "error: cannot open " + d + "/" + c.file + "\n" + (c.base ? missing_line : ""));
+    }
+}
+
+TEST_F(startup_test, a_short_program_rom_and_a_short_system_rom) {
+    std::string d = linked_set("short-prog", {"w731-prog2.rom"});
+    write_file(d + "/w731-prog2.rom", pattern_bytes(0x400000 - 1, 2));
+    run_result r = run({"--rom-path", d});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, std::string("error: w731-prog2.rom is smaller than the layout expects\n") + missing_line);
+
+    d = linked_set("short-bios");
+    write_file(d + "/other.rom", pattern_bytes(131070, 2));
+    r = run({"--rom-path", d, "--bios", "other.rom"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "error: other.rom is not a 128 KB system ROM\n");
+}
+
+TEST_F(startup_test, the_input_script_is_read_before_any_rom_file) {
+    std::string empty = dir + "/empty";
+    std::filesystem::create_directory(empty);
+    run_result r = run({"--rom-path", empty, "--input", dir + "/no-script.txt"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "error: cannot open " + dir + "/no-script.txt\n");
+
+    std::string script = dir + "/script.txt";
+    write_file(script, "# warm up\n120 start\n300-360 right+a\n400 jump\n");
+    r = run({"--input", script, "--rom-path", empty});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, script + ":4: unknown button 'jump'\n");
+
+    write_file(script, "# warm up\n120 start\n300-360 right+a\n");
+    r = run({"--input", script, "--rom-path", full});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
