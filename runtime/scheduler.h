@@ -4,12 +4,7 @@
 #pragma once
 #include <cstdint>
 
-using recompiled_routine = void();
-
-struct entry_point {
-    uint32_t address;
-    recompiled_routine* routine;
-};
+#include "runtime/game_descriptor.h"
 
 // Interrupt request bits: bit 0 vertical blank (level 1), bit 1 video
 // timer (level 2), bit 2 level 3. The highest set bit is the level presented.

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/game_descriptor.h"
+
 // Set while a recompiled block runs with its accesses logged. The live page
 // tables are then empty and the real ones sit in the saved tables, which
 // the board latches re-point instead of the live ones.
@@ -28,5 +30,4 @@ void verify_check_write(uint32_t address, uint32_t size, uint32_t value);
 
 // A routine call under --verify: runs the routine with its accesses logged,
 // re-runs the block in the interpreter and compares.
-using recompiled_routine = void();
 void verified_call(recompiled_routine* routine);
