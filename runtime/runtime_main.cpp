@@ -1,10 +1,19 @@
 #include "runtime/runtime_main.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 
+#include "board/sound/sound.h"
+#include "board/video/io.h"
+#include "board/video/video.h"
 #include "host/crash.h"
+#include "host/frontend.h"
+#include "runtime/frame_loop.h"
 #include "runtime/input_script.h"
+#include "runtime/memory_map.h"
 #include "runtime/rom_loader.h"
+#include "runtime/scheduler.h"
 
 run_options runtime_options;
 
@@ -27,9 +36,33 @@ int runtime_main(int argc, char** argv, const game_descriptor* descriptor, const
 
     if (load_rom_set(*descriptor, o.rom_path, o.bios_path, o.bios_file, loaded_roms) != 0) return 1;
 
-    // TEMPORARY: the board is not built yet, so a run ends once its ROM set
-    // has loaded. The start-up sequence replaces this return.
-    (void)entries;
-    (void)entry_count;
-    return 0;
+    rom_set& roms = loaded_roms;
+    memory_map_config map{roms.program_region, uint64_t(descriptor->program_size), roms.system_rom, 1};
+    build_memory_map(&map);
+    io_init(1);
+    if (video_init(roms.sprite_region, roms.sprite_size, roms.game_text_rom, roms.game_text_size,
+                   roms.system_text_rom, roms.shrink_table) != 0) {
+        fprintf(stderr, "error: out of memory\n");
+        return 1;
+    }
+    free(roms.sprite_region);
+    roms.sprite_region = nullptr;
+    sound_init(roms.game_z80_rom, roms.game_z80_size, roms.system_z80_rom, roms.sample_roms, roms.sample_sizes,
+               roms.sample_count);
+
+    int32_t interpreter_only = (o.interp || entry_count == 0) ? 1 : 0;
+    register_entry_table(entries, entry_count, interpreter_only);
+    set_verify_mode(o.verify ? 1 : 0);
+
+    if (frontend_open(descriptor->title, o.scale, o.headless, o.record_path, o.fullscreen) != 0) return 1;
+    if (o.mute) frontend_mute();
+    if (o.wav_path != nullptr && wav_open(o.wav_path) != 0) {
+        frontend_close();  // a recording already started is closed and waited for
+        return 1;
+    }
+    fprintf(stderr, "[varnixrecomp] %s: %" PRIu64 " recompiled entry points%s\n", descriptor->set_name,
+            entry_count, interpreter_only ? ", interpreter only" : "");
+
+    power_on_reset();
+    return run_frames(o);
 }

@@ -1,58 +1,19 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "run_program.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 
-const std::string program = VX_ZARV2_PROGRAM;
 const char missing_line[] = "error: missing ROM files; see docs/running.md for the expected set\n";
-
-struct run_result {
-    int exit_code;  // -1 when the program did not exit normally
-    std::string err;
-};
-
-run_result run(const std::vector<std::string>& args) {
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-    pid_t pid;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    if (spawned != 0) std::abort();
-
-    run_result r{-1, ""};
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) r.err.append(chunk, size_t(got));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    return r;
-}
+// What a complete start-up that runs no frame prints.
+const std::string no_frame_run =
+    "[varnixrecomp] zarv2: 0 recompiled entry points, interpreter only\n"
+    "[exec] native blocks 0, interpreted instructions 0, 0 uncovered entry points\n";
 
 const char* const zarv2_game_files[] = {
     "w731-prog1.rom", "w731-prog2.rom", "w731-obj1.rom", "w731-obj2.rom", "w731-obj3.rom", "w731-obj4.rom",
@@ -67,18 +28,7 @@ protected:
     // directories of links.
     static void SetUpTestSuite() {
         full = make_temp_dir();
-        write_file(full + "/w731-prog1.rom", pattern_bytes(0x100000, 1));
-        write_file(full + "/w731-prog2.rom", pattern_bytes(0x400000, 2));
-        for (int k = 1; k <= 6; ++k)
-            write_file(full + "/w731-obj" + std::to_string(k) + ".rom", pattern_bytes(16, uint8_t(k)));
-        write_file(full + "/w731-text.rom", pattern_bytes(32, 7));
-        write_file(full + "/w731-sound.rom", pattern_bytes(16, 8));
-        for (int k = 1; k <= 4; ++k)
-            write_file(full + "/w731-pcm" + std::to_string(k) + ".rom", pattern_bytes(8, uint8_t(k)));
-        write_file(full + "/sysbios-e2.rom", pattern_bytes(131072, 11));
-        write_file(full + "/systext.rom", pattern_bytes(131072, 12));
-        write_file(full + "/syssound.rom", pattern_bytes(131072, 13));
-        write_file(full + "/sysshrink.rom", pattern_bytes(65536, 14));
+        write_zarv2_set(full, pattern_bytes(131072, 11));
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(full); }
     void SetUp() override { dir = make_temp_dir(); }
@@ -156,18 +106,18 @@ TEST_F(startup_test, an_empty_rom_directory_names_every_file_tried) {
 }
 
 TEST_F(startup_test, a_complete_set_loads) {
-    run_result r = run({"--rom-path", full});
+    run_result r = run({"--rom-path", full, "--headless", "--frames", "0"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, no_frame_run);
 }
 
 TEST_F(startup_test, system_files_from_their_own_directory) {
     std::vector<std::string> system(std::begin(system_files), std::end(system_files));
     std::vector<std::string> game(std::begin(zarv2_game_files), std::end(zarv2_game_files));
     std::string game_dir = linked_set("game", system), system_dir = linked_set("system", game);
-    run_result r = run({"--bios-path", system_dir, "--rom-path", game_dir});
+    run_result r = run({"--bios-path", system_dir, "--rom-path", game_dir, "--headless", "--frames", "0"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, no_frame_run);
 
     r = run({"--rom-path", game_dir});
     EXPECT_EQ(r.exit_code, 1);
@@ -222,9 +172,9 @@ TEST_F(startup_test, the_input_script_is_read_before_any_rom_file) {
     EXPECT_EQ(r.err, script + ":4: unknown button 'jump'\n");
 
     write_file(script, "# warm up\n120 start\n300-360 right+a\n");
-    r = run({"--input", script, "--rom-path", full});
+    r = run({"--input", script, "--rom-path", full, "--headless", "--frames", "0"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, no_frame_run);
 }
 
 }  // namespace
