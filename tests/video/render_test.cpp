@@ -212,6 +212,14 @@ TEST_F(Render, HorizontalPositionsOffAndAcrossTheEdge) {
         set_sprite(0, x, 50, 1);
         expect_rows(render(50), backdrop());
     }
+    // 304 ends exactly at the right edge, 305 one pixel past it.
+    set_slot(0, 0, 0, 1);
+    for (int x : {304, 305}) {
+        set_sprite(0, x, 50, 1);
+        expected = backdrop();
+        for (int c = x; c < 320; ++c) expected[c] = colour(16 + 15);
+        expect_rows(render(50), expected);
+    }
     // 497 wraps its last pixel to column 0.
     set_sprite(0, 497, 50, 1);
     expected = backdrop();
@@ -274,6 +282,11 @@ TEST_F(Render, HeightAbove32RepeatsAPattern) {
         paint(expected, 80, c.slot == 31 ? 39 : 2, c.row, 6);
         expect_rows(render(c.raster), expected);
     }
+    // Height 32 covers every line too but does not repeat.
+    set_sprite(5, 80, 16, 32, 15, 3);
+    pixel_row expected = backdrop();
+    paint(expected, 80, 2, 4, 6);
+    expect_rows(render(20), expected);
 }
 
 TEST_F(Render, VerticalShrinkReadsTheShrinkTable) {
