@@ -98,10 +98,10 @@ TEST(fm_envelope, attack_time_halves_every_two_rate_steps) {
 }
 
 TEST(fm_envelope, decay_reaches_the_sustain_level_and_stays) {
-    const int rates[] = {10, 12, 14, 16};
-    double seconds[4];
+    const int rates[] = {10, 12, 14, 16, 11};
+    double seconds[5];
     const int32_t sustain_peak = int32_t(8191 * std::pow(10.0, -24.0 / 20));  // SL 8
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 5; i++) {
         auto s = envelope_run(
             [&](test_chip& t) {
                 t.write(0, 0x61, uint8_t(rates[i]));
@@ -121,6 +121,9 @@ TEST(fm_envelope, decay_reaches_the_sustain_level_and_stays) {
         EXPECT_GT(seconds[i - 1] / seconds[i], 1.6) << "DR " << rates[i];
         EXPECT_LT(seconds[i - 1] / seconds[i], 2.6) << "DR " << rates[i];
     }
+    // One step is half a doubling.
+    EXPECT_GT(seconds[0] / seconds[4], 1.2);
+    EXPECT_LT(seconds[0] / seconds[4], 1.7);
 }
 
 TEST(fm_envelope, sustain_rate_keeps_falling_after_the_sustain_level) {
