@@ -133,6 +133,11 @@ struct png_case {
     std::vector<uint32_t> blocks;
 };
 
+void PrintTo(const png_case& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height;
+}
+
 class png_sizes : public ::testing::TestWithParam<png_case> {};
 
 TEST_P(png_sizes, decodes_to_the_same_pixels_without_alpha)
