@@ -9,30 +9,33 @@
 
 #include "host/crash.h"
 
-// Not static and not inlined: the report must name them.
-__attribute__((noinline)) void crash_by_null_store()
+// Not static and not inlined: the report must name them. The faults are
+// meant to reach the hardware, past the sanitizers' own checks.
+#define CRASH_FN __attribute__((noinline, no_sanitize("address,undefined")))
+
+CRASH_FN void crash_by_null_store()
 {
     volatile int* volatile p = nullptr;
     *p = 42;
 }
 
-__attribute__((noinline)) int crash_by_division()
+CRASH_FN int crash_by_division()
 {
     volatile int zero = 0;
     return 100 / zero;
 }
 
-__attribute__((noinline)) void crash_by_illegal_instruction()
+CRASH_FN void crash_by_illegal_instruction()
 {
     __builtin_trap();
 }
 
-__attribute__((noinline)) void crash_by_abort()
+CRASH_FN void crash_by_abort()
 {
     std::abort();
 }
 
-__attribute__((noinline)) int crash_deep(int depth)
+CRASH_FN int crash_deep(int depth)
 {
     if (depth == 0) {
         crash_by_null_store();

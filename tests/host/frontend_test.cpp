@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <SDL.h>
+
 #include "host/frontend.h"
 #include "test_util.h"
 
@@ -114,16 +116,20 @@ TEST(wav, empty_run_and_unwritable_path)
     std::filesystem::remove_all(dir);
 }
 
-TEST(frontend, headless_present_leaves_the_input_alone)
+TEST(frontend, headless_run_leaves_input_and_sdl_alone)
 {
     ASSERT_EQ(frontend_open("t", 1, true, nullptr, false), 0);
     uint8_t input[input_state_size] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     std::vector<uint32_t> frame(screen_width * screen_height, 0xFF00FF00u);
+    std::vector<audio_frame> sound(4096, 0x12345678u);
     EXPECT_TRUE(frontend_present(nullptr, input));
     EXPECT_TRUE(frontend_present(frame.data(), input));
+    audio_out(sound.data(), sound.size());
     for (int i = 0; i < input_state_size; ++i)
         EXPECT_EQ(input[i], i + 1);
+    EXPECT_EQ(SDL_WasInit(0), 0u);
     frontend_close();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
 }
 
 // A stand-in for ffmpeg on PATH that records its arguments (NUL separated)

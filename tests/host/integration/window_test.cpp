@@ -322,3 +322,61 @@ TEST_F(window, picture_is_letterboxed_unfiltered)
 }
 
 } // namespace
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// Sends a key event to the window through the X server, as a keyboard would.
+void send_x_key(SDL_Window* w, KeySym sym, bool press)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(w, &info)) << SDL_GetError();
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    Display* d = info.info.x11.display;
+    XEvent ev = {};
+    ev.xkey.type = press ? KeyPress : KeyRelease;
+    ev.xkey.display = d;
+    ev.xkey.window = info.info.x11.window;
+    ev.xkey.root = DefaultRootWindow(d);
+    ev.xkey.subwindow = None;
+    ev.xkey.time = CurrentTime;
+    ev.xkey.same_screen = True;
+    ev.xkey.keycode = XKeysymToKeycode(d, sym);
+    ev.xkey.state = 0;
+    XSendEvent(d, info.info.x11.window, True, press ? KeyPressMask : KeyReleaseMask, &ev);
+    XSync(d, False);
+}
+
+TEST_F(window, keyboard_keys_fill_the_input_while_held)
+{
+    ASSERT_EQ(frontend_open("t", 1, false, nullptr, false), 0);
+    SDL_Window* w = the_window();
+    EXPECT_TRUE(present());
+    struct {
+        KeySym sym;
+        int byte;
+        uint8_t value;
+    } cases[] = {
+        {XK_Up, input_p1, input_up},       {XK_Right, input_p1, input_right}, {XK_z, input_p1, input_a},
+        {XK_v, input_p1, input_d},         {XK_2, input_p2_start, 1},         {XK_5, input_coin1, 1},
+        {XK_9, input_service, 1},          {XK_F2, input_test, 1},
+    };
+    for (const auto& c : cases) {
+        send_x_key(w, c.sym, true);
+        uint8_t input[input_state_size] = {};
+        EXPECT_TRUE(frontend_present(nullptr, input));
+        for (int b = 0; b < input_state_size; ++b)
+            EXPECT_EQ(input[b], b == c.byte ? c.value : 0) << XKeysymToString(c.sym) << " byte " << b;
+        send_x_key(w, c.sym, false);
+        uint8_t after[input_state_size] = {};
+        EXPECT_TRUE(frontend_present(nullptr, after));
+        for (int b = 0; b < input_state_size; ++b)
+            EXPECT_EQ(after[b], 0) << XKeysymToString(c.sym) << " released, byte " << b;
+    }
+}
+
+} // namespace
