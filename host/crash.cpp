@@ -1,7 +1,76 @@
 #include "host/crash.h"
 
 #if defined(_WIN32)
-#error "the crash report for Windows is not written yet"
+
+#include <cstdio>
+#include <cstring>
+#include <windows.h>
+#include <dbghelp.h>
+
+namespace {
+
+constexpr int crash_max_frames = 32;
+
+LONG WINAPI crash_filter(EXCEPTION_POINTERS* info)
+{
+    HANDLE process = GetCurrentProcess();
+    SymSetOptions(SYMOPT_UNDNAME | SYMOPT_LOAD_LINES);
+    SymInitialize(process, nullptr, TRUE);
+    std::fprintf(stderr, "\n*** crash: exception %08lX at %p\n",
+                 static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+                 info->ExceptionRecord->ExceptionAddress);
+
+    CONTEXT context = *info->ContextRecord;
+    STACKFRAME64 frame = {};
+#if defined(_M_ARM64) || defined(__aarch64__)
+    DWORD machine = IMAGE_FILE_MACHINE_ARM64;
+    frame.AddrPC.Offset = context.Pc;
+    frame.AddrFrame.Offset = context.Fp;
+    frame.AddrStack.Offset = context.Sp;
+#else
+    DWORD machine = IMAGE_FILE_MACHINE_AMD64;
+    frame.AddrPC.Offset = context.Rip;
+    frame.AddrFrame.Offset = context.Rbp;
+    frame.AddrStack.Offset = context.Rsp;
+#endif
+    frame.AddrPC.Mode = AddrModeFlat;
+    frame.AddrFrame.Mode = AddrModeFlat;
+    frame.AddrStack.Mode = AddrModeFlat;
+
+    HANDLE thread = GetCurrentThread();
+    for (int i = 0; i < crash_max_frames; ++i) {
+        if (!StackWalk64(machine, process, thread, &frame, &context, nullptr, SymFunctionTableAccess64,
+                         SymGetModuleBase64, nullptr))
+            break;
+        DWORD64 pc = frame.AddrPC.Offset;
+        if (pc == 0)
+            break;
+        alignas(SYMBOL_INFO) char buffer[sizeof(SYMBOL_INFO) + 256];
+        std::memset(buffer, 0, sizeof buffer);
+        SYMBOL_INFO* symbol = reinterpret_cast<SYMBOL_INFO*>(buffer);
+        symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+        symbol->MaxNameLen = 255;
+        DWORD64 displacement = 0;
+        const char* name = SymFromAddr(process, pc, &displacement, symbol) ? symbol->Name : "?";
+        IMAGEHLP_LINE64 line = {};
+        line.SizeOfStruct = sizeof line;
+        DWORD line_displacement = 0;
+        if (SymGetLineFromAddr64(process, pc, &line_displacement, &line))
+            std::fprintf(stderr, "  %s  %s:%lu\n", name, line.FileName, static_cast<unsigned long>(line.LineNumber));
+        else
+            std::fprintf(stderr, "  %s+0x%llx\n", name, static_cast<unsigned long long>(displacement));
+    }
+    std::fflush(stderr);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
+void install_crash_handler()
+{
+    SetUnhandledExceptionFilter(crash_filter);
+}
+
 #else
 
 #include <csignal>

@@ -1,35 +1,155 @@
 #include "host/frontend.h"
 
+#include <cstdio>
+#include <string>
+
+#include "host/sdl_host.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "host/sdl_host.h"
+extern char** environ;
+#endif
 
 namespace {
 
 int32_t headless_mode;
 FILE* record_pipe;
-pid_t record_pid = -1;
 FILE* wav_file;
 uint8_t audio_muted;
 uint32_t wav_data_bytes;
 bool host_open;
 
-// Started straight from an argument vector: the output path is never seen by
-// a shell, whatever characters it holds.
-bool record_start(const char* path)
+// The encoder's arguments before the output path.
+const char* const record_args[] = {
+    "ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
+    "-s", nullptr /* size */, "-r", "59.185606", "-i", "-", "-vf", nullptr /* scale */,
+    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
+};
+constexpr int record_size_arg = 9;
+constexpr int record_scale_arg = 15;
+constexpr int record_arg_count = sizeof record_args / sizeof record_args[0];
+
+#if defined(_WIN32)
+
+HANDLE record_process;
+
+std::wstring widen(const char* s)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    if (n <= 0)
+        return std::wstring();
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
+    w.resize(static_cast<size_t>(n - 1));
+    return w;
+}
+
+// Quotes one argument so that the child's command-line parser gives it back
+// unchanged.
+void append_quoted(std::wstring& cmd, const std::wstring& arg)
+{
+    if (!cmd.empty())
+        cmd += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        cmd += arg;
+        return;
+    }
+    cmd += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        cmd.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        cmd += c;
+    }
+    cmd.append(2 * backslashes, L'\\');
+    cmd += L'"';
+}
+
+bool record_spawn(const char* const* argv)
+{
+    std::wstring cmd;
+    for (int i = 0; argv[i]; ++i)
+        append_quoted(cmd, widen(argv[i]));
+
+    SECURITY_ATTRIBUTES sa = {};
+    sa.nLength = sizeof sa;
+    sa.bInheritHandle = TRUE;
+    HANDLE read_end, write_end;
+    if (!CreatePipe(&read_end, &write_end, &sa, 0))
+        return false;
+    SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = read_end;
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(read_end);
+    if (!ok) {
+        CloseHandle(write_end);
+        return false;
+    }
+    CloseHandle(pi.hThread);
+    record_process = pi.hProcess;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_BINARY);
+    record_pipe = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (!record_pipe) {
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(write_end);
+        WaitForSingleObject(record_process, INFINITE);
+        CloseHandle(record_process);
+        record_process = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void record_wait()
+{
+    WaitForSingleObject(record_process, INFINITE);
+    CloseHandle(record_process);
+    record_process = nullptr;
+}
+
+#else
+
+pid_t record_pid = -1;
+
+void wait_child(pid_t pid)
+{
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool record_spawn(const char* const* argv)
 {
     // A recording whose encoder has gone away must not end the run.
     std::signal(SIGPIPE, SIG_IGN);
 
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    if (pipe(fds) != 0)
         return false;
+    // Only the child's copy of the read end survives the exec.
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -42,16 +162,8 @@ bool record_start(const char* path)
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
-    char size[32], scale[64];
-    std::snprintf(size, sizeof size, "%dx%d", screen_width, screen_height);
-    std::snprintf(scale, sizeof scale, "scale=%d:%d:flags=neighbor", screen_width * 2, screen_height * 2);
-    const char* argv[] = {
-        "ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
-        "-s", size, "-r", "59.185606", "-i", "-", "-vf", scale,
-        "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18", path, nullptr,
-    };
     pid_t pid;
-    int rc = posix_spawnp(&pid, "ffmpeg", &actions, &attr, const_cast<char* const*>(argv), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, &attr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     close(fds[0]);
@@ -60,27 +172,48 @@ bool record_start(const char* path)
         return false;
     }
     record_pipe = fdopen(fds[1], "wb");
-    record_pid = pid;
     if (!record_pipe) {
         close(fds[1]);
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        record_pid = -1;
+        wait_child(pid);
         return false;
     }
+    record_pid = pid;
     return true;
+}
+
+void record_wait()
+{
+    wait_child(record_pid);
+    record_pid = -1;
+}
+
+#endif
+
+// Started from an argument vector: the output path reaches the encoder as
+// one argument that no shell ever sees, whatever characters it holds.
+bool record_start(const char* path)
+{
+    char size[32], scale[64];
+    std::snprintf(size, sizeof size, "%dx%d", screen_width, screen_height);
+    std::snprintf(scale, sizeof scale, "scale=%d:%d:flags=neighbor", screen_width * 2, screen_height * 2);
+    const char* argv[record_arg_count + 2];
+    for (int i = 0; i < record_arg_count; ++i)
+        argv[i] = record_args[i];
+    argv[record_size_arg] = size;
+    argv[record_scale_arg] = scale;
+    argv[record_arg_count] = path;
+    argv[record_arg_count + 1] = nullptr;
+    return record_spawn(argv);
 }
 
 void record_stop()
 {
     if (!record_pipe)
         return;
-    // ffmpeg sees the end of its input only once the pipe is closed.
+    // The encoder sees the end of its input only once the pipe is closed.
     std::fclose(record_pipe);
     record_pipe = nullptr;
-    while (waitpid(record_pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    record_pid = -1;
+    record_wait();
 }
 
 void put_le32(uint8_t* p, uint32_t v)

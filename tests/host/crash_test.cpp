@@ -35,6 +35,15 @@ CRASH_FN void crash_by_abort()
     std::abort();
 }
 
+CRASH_FN int crash_by_stack_overflow(int depth)
+{
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    if (depth < 0) // never: keeps the recursion from looking endless
+        return 0;
+    return crash_by_stack_overflow(depth + 1) + pad[0]; // not a tail call
+}
+
 CRASH_FN int crash_deep(int depth)
 {
     if (depth == 0) {
@@ -129,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         crash_case{"null_store", crash_by_null_store, SIGSEGV, "C0000005", "crash_by_null_store()"},
         crash_case{"division", [] { crash_by_division(); }, SIGFPE, "C0000094", "crash_by_division()"},
         crash_case{"illegal", crash_by_illegal_instruction, SIGILL, "C000001D",
-                   "crash_by_illegal_instruction()"}),
+                   "crash_by_illegal_instruction()"},
+        crash_case{"stack_overflow", [] { crash_by_stack_overflow(0); }, SIGSEGV, "C0000005",
+                   "crash_by_stack_overflow(int)"}),
     [](const ::testing::TestParamInfo<crash_case>& i) { return std::string(i.param.name); });
 
 TEST(crash, faulting_address_lies_in_the_faulting_function)
