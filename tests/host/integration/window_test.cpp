@@ -101,6 +101,7 @@ protected:
 TEST_F(window, opens_presents_paced_and_closes)
 {
     stderr_capture cap;
+    auto before_open = std::chrono::steady_clock::now();
     ASSERT_EQ(frontend_open("Varnix window test", 2, false, nullptr, false), 0);
     SDL_Window* w = the_window();
     ASSERT_NE(w, nullptr);
@@ -113,14 +114,17 @@ TEST_F(window, opens_presents_paced_and_closes)
     EXPECT_FALSE(is_fullscreen());
 
     std::vector<uint32_t> frame(screen_width * screen_height, 0xFF336699u);
-    auto t0 = std::chrono::steady_clock::now();
+    auto ms_since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
     EXPECT_TRUE(present());
+    auto after_first = std::chrono::steady_clock::now();
     for (int i = 0; i < 11; ++i)
         EXPECT_TRUE(present(frame.data()));
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    // Twelve frames at 59.185606 a second, counted from the open.
-    EXPECT_GT(ms, 180.0);
-    EXPECT_LT(ms, 2000.0);
+    // The twelfth frame is due 12 periods of 16.896 ms after the open (the
+    // sleeps are in whole milliseconds, so up to one early).
+    EXPECT_GE(ms_since(before_open), 12 * 1000.0 / 59.185606 - 1.0);
+    EXPECT_LT(ms_since(after_first), 11 * 1000.0 / 59.185606 + 1000.0);
 
     frontend_close();
     EXPECT_EQ(SDL_WasInit(0), 0u);
