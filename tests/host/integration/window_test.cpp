@@ -278,13 +278,13 @@ TEST_F(window, audio_reaches_the_device_unless_muted)
         if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED)
             dev = id;
     ASSERT_NE(dev, 0u);
+    // Held so that the device's thread takes nothing until we have looked.
+    SDL_LockAudioDevice(dev);
     audio_out(block.data(), block.size());
+    // 30 ms of silence in front of the block.
+    EXPECT_EQ(SDL_GetQueuedAudioSize(dev), 6660u + 3200u);
+    SDL_UnlockAudioDevice(dev);
     EXPECT_EQ(SDL_GetAudioDeviceStatus(dev), SDL_AUDIO_PLAYING);
-    // 30 ms of silence in front of the block; the device may already have
-    // taken one buffer of 1,024 frames.
-    Uint32 queued = SDL_GetQueuedAudioSize(dev);
-    EXPECT_LE(queued, 6660u + 3200u);
-    EXPECT_GE(queued, 6660u + 3200u - 4096u);
 }
 
 } // namespace
