@@ -165,14 +165,12 @@ void crash_handler(int sig, siginfo_t* info, void* context)
             break;
         }
     }
-    int printed = 0;
     if (first < 0) {
         // The unwinder could not get past the fault (a jump to address 0,
         // for instance): report the faulting address alone.
         crash_print_frame(pc);
-        printed = 1;
     } else {
-        for (int i = first; i < n && printed < crash_max_frames; ++i, ++printed)
+        for (int i = first; i < n && i - first < crash_max_frames; ++i)
             crash_print_frame(trace[i]);
     }
     std::fflush(stderr);
