@@ -56,6 +56,13 @@ CRASH_FN int crash_deep(int depth)
 
 namespace {
 
+// Local to this file, so absent from the dynamic symbol table.
+CRASH_FN void crash_without_symbol()
+{
+    volatile int* volatile p = nullptr;
+    *p = 7;
+}
+
 struct child_result {
     int signal = 0;
     std::string err;
@@ -165,6 +172,16 @@ TEST(crash, backtrace_stops_after_32_frames)
     EXPECT_EQ(lines[2].rfind("  crash_by_null_store()+0x", 0), 0u);
     for (size_t i = 3; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind("  crash_deep(int)+0x", 0), 0u) << lines[i];
+}
+
+TEST(crash, frame_without_symbol_is_a_question_mark)
+{
+    child_result r = run_crashing_child(crash_without_symbol);
+    EXPECT_EQ(r.signal, SIGSEGV);
+    std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_GE(lines.size(), 4u) << r.err;
+    EXPECT_EQ(lines[2], "  ?+0x0") << r.err;
+    EXPECT_NE(r.err.find("\n  main+0x"), std::string::npos) << r.err;
 }
 
 TEST(crash, abort_is_not_a_crash_report)
