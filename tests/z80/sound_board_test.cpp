@@ -2,6 +2,7 @@
 // chip's timers with the Z80 interrupt, clocking from the 68000 clock, and
 // when audio is caught up.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <vector>
 #include "board/sound/sound.h"
 #include "board/sound/sound_board.h"
@@ -510,6 +511,46 @@ TEST(sound_audio, sync_generates_nothing_and_pull_catches_up_without_stepping) {
     EXPECT_EQ(ym_calls[1].kind, ym_call_kind::take);
     EXPECT_EQ(ym_calls[1].target, 64);
     EXPECT_EQ(audio_pull(out, 64), uint64_t(z80_clock / 72 - 64));
+}
+
+// --- an assembled sound program ---
+
+std::vector<uint8_t> load_test_program() {
+    std::vector<uint8_t> code;
+    FILE* f = std::fopen(VX_Z80_TEST_PROGRAM, "rb");
+    if (!f) return code;
+    for (int c; (c = std::fgetc(f)) != EOF;) code.push_back(uint8_t(c));
+    std::fclose(f);
+    return code;
+}
+
+uint8_t command(uint8_t value) {
+    sound_command_write(value);
+    cpu_state.cpu_clock += 3 * 400;  // time for the NMI handler
+    return sound_reply_read();
+}
+
+TEST(sound_program, commands_timer_ticks_and_banking) {
+    std::vector<uint8_t> code = load_test_program();
+    ASSERT_GT(code.size(), 0x66u) << VX_Z80_TEST_PROGRAM;
+    boot(code);
+    system_rom[0x14000] = 0x5C;
+    run_to(1000);
+    ASSERT_NE(ym_timer_b_expiry, ym_timer_stopped);
+    const int64_t period = 1152 * 16;
+    int64_t first = ym_timer_b_expiry;  // one period after the load
+    EXPECT_GT(first, period);
+    EXPECT_LT(first, period + 200);
+
+    EXPECT_EQ(command(0x80), 0x7F);
+    EXPECT_EQ(command(0x01), 0);
+    run_to(first + 4 * period + 1000);
+    EXPECT_EQ(command(0x01), 5);
+    EXPECT_EQ(command(0x02), 0x5C);
+    EXPECT_EQ(z80_bank_offset[3], 0x14000u);
+    EXPECT_EQ(command(0x33), 0xCC);
+    EXPECT_EQ(sound_z80.halted, 1);  // back at rest between events
+    EXPECT_EQ(sound_z80.iff1, 1);
 }
 
 }  // namespace
