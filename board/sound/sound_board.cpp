@@ -52,11 +52,9 @@ inline uint8_t rom_byte(uint32_t offset) {
 int64_t timer_a_period() { return 72 * (1024 - (ym_reg_copy[0x24] * 4 + (ym_reg_copy[0x25] & 3))); }
 int64_t timer_b_period() { return 1152 * (256 - ym_reg_copy[0x26]); }
 
-// Moves an expired timer's next expiry past now; returns whether it expired.
-bool timer_expired(int64_t& expiry, int64_t period, int64_t now) {
-    if (now < expiry) return false;
+// Moves an expired timer's next expiry past now, however many periods that is.
+void pass_expiries(int64_t& expiry, int64_t period, int64_t now) {
     expiry += ((now - expiry) / period + 1) * period;
-    return true;
 }
 
 void timer_control_write(uint8_t v) {
@@ -116,10 +114,14 @@ void z80_mem_write(void*, uint16_t a, uint8_t v) {
 }
 
 void advance_chip_timers(int64_t now) {
-    if (timer_expired(ym_timer_a_expiry, timer_a_period(), now) && (ym_timer_control & 4))
-        ym_timer_status |= 1;
-    if (timer_expired(ym_timer_b_expiry, timer_b_period(), now) && (ym_timer_control & 8))
-        ym_timer_status |= 2;
+    if (now >= ym_timer_a_expiry) {
+        pass_expiries(ym_timer_a_expiry, timer_a_period(), now);
+        if (ym_timer_control & 4) ym_timer_status |= 1;
+    }
+    if (now >= ym_timer_b_expiry) {
+        pass_expiries(ym_timer_b_expiry, timer_b_period(), now);
+        if (ym_timer_control & 8) ym_timer_status |= 2;
+    }
 }
 
 uint8_t z80_port_read(z80_cpu* cpu, uint8_t port) {

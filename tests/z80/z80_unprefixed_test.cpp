@@ -1,5 +1,6 @@
 // Unprefixed instructions: flags including X and Y, clocks, wz, stack, I/O.
 #include <gtest/gtest.h>
+#include <string>
 #include "z80_machine.h"
 
 namespace {
@@ -174,6 +175,40 @@ TEST(z80_exchange, ex_af_and_exx_swap_with_the_alternates) {
     EXPECT_EQ(m->cpu.a, 0x33);  // EXX leaves AF alone
     step(*m);
     EXPECT_EQ(m->cpu.a, 0x11); EXPECT_EQ(m->cpu.f, 0x22);
+}
+
+// JP cc, CALL cc, RET cc and (for the first four) JR cc under every single
+// flag: NZ Z NC C PO PE P M test Z, C, P/V and S.
+TEST(z80_condition, every_condition_under_every_flag) {
+    const uint8_t tested[8] = {f_z, f_z, f_c, f_c, f_p, f_p, f_s, f_s};
+    for (int cc = 0; cc < 8; ++cc)
+        for (int bit = -1; bit < 8; ++bit) {
+            uint8_t f = bit < 0 ? 0 : uint8_t(1 << bit);
+            bool flag_set = (f & tested[cc]) != 0;
+            bool taken = (cc & 1) ? flag_set : !flag_set;
+            SCOPED_TRACE("cc " + std::to_string(cc) + " F " + std::to_string(f));
+            auto jp = make_machine({uint8_t(0xC2 + cc * 8), 0x00, 0x20});
+            jp->cpu.f = f;
+            step(*jp);
+            EXPECT_EQ(jp->cpu.pc, taken ? 0x2000 : 3);
+            auto call = make_machine({uint8_t(0xC4 + cc * 8), 0x00, 0x20});
+            call->cpu.f = f;
+            call->cpu.sp = 0x8000;
+            EXPECT_EQ(step(*call), taken ? 17u : 10u);
+            EXPECT_EQ(call->cpu.sp, taken ? 0x7FFE : 0x8000);
+            auto ret = make_machine({uint8_t(0xC0 + cc * 8)});
+            ret->cpu.f = f;
+            ret->cpu.sp = 0x8000;
+            ret->mem[0x8001] = 0x30;
+            EXPECT_EQ(step(*ret), taken ? 11u : 5u);
+            EXPECT_EQ(ret->cpu.pc, taken ? 0x3000 : 1);
+            if (cc < 4) {
+                auto jr = make_machine({uint8_t(0x20 + cc * 8), 0x10});
+                jr->cpu.f = f;
+                EXPECT_EQ(step(*jr), taken ? 12u : 7u);
+                EXPECT_EQ(jr->cpu.pc, taken ? 0x12 : 2);
+            }
+        }
 }
 
 // DAA over every A and every N/H/C, against the decimal-adjust rule worked
