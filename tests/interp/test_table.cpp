@@ -1,0 +1,256 @@
+// The handler table against a classification of all 65,536 words written
+// here from the 68000's instruction encodings.
+#include <map>
+#include <set>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+// Operand form name of a mode/register pair; "" for mode 7 with register 5-7.
+// Byte operands through (A7)+ and -(A7) are forms of their own.
+std::string form(int mode, int reg, bool byte) {
+    static const char* names[7] = {"Dn", "An", "(An)", "(An)+", "-(An)", "d16(An)", "d8(An,Xn)"};
+    if (mode < 7) {
+        if (byte && reg == 7 && mode == 3) return "(A7)+";
+        if (byte && reg == 7 && mode == 4) return "-(A7)";
+        return names[mode];
+    }
+    static const char* m7[5] = {"abs.W", "abs.L", "d16(PC)", "d8(PC,Xn)", "#imm"};
+    return reg < 5 ? m7[reg] : "";
+}
+
+bool is_mem_alterable(int mode, int reg) { return (mode >= 2 && mode <= 6) || (mode == 7 && reg <= 1); }
+bool is_data_alterable(int mode, int reg) { return mode == 0 || is_mem_alterable(mode, reg); }
+bool is_any(int mode, int reg) { return mode < 7 || reg <= 4; }
+bool is_data(int mode, int reg) { return mode != 1 && is_any(mode, reg); }
+bool is_control(int mode, int reg) {
+    return mode == 2 || mode == 5 || mode == 6 || (mode == 7 && reg <= 3);
+}
+
+const char* size_name(int s) { return s == 0 ? ".b" : s == 1 ? ".w" : ".l"; }
+
+std::string classify(uint32_t w) {
+    const int line = w >> 12, mode = (w >> 3) & 7, reg = w & 7, rx = (w >> 9) & 7;
+    const int opmode = (w >> 6) & 7, size = (w >> 6) & 3;
+    auto ea = [&](bool byte) { return form(mode, reg, byte); };
+    switch (line) {
+    case 0x0: {
+        if ((w & 0x0100) && mode == 1) return "movep " + std::to_string(opmode);
+        static const char* bitops[4] = {"btst", "bchg", "bclr", "bset"};
+        int bop = (w >> 6) & 3;
+        if (w & 0x0100) {
+            bool ok = bop == 0 ? is_data(mode, reg) : is_data_alterable(mode, reg);
+            return ok ? std::string(bitops[bop]) + " dyn " + ea(true) : "";
+        }
+        if ((w & 0xFF00) == 0x0800) {
+            bool ok = bop == 0 ? is_data(mode, reg) && !(mode == 7 && reg == 4)
+                               : is_data_alterable(mode, reg);
+            return ok ? std::string(bitops[bop]) + " static " + ea(true) : "";
+        }
+        static const char* imm_ops[8] = {"ori", "andi", "subi", "addi", "", "eori", "cmpi", ""};
+        std::string op = imm_ops[rx];
+        if (op.empty()) return "";
+        if ((w & 0xFF) == 0x3C && (rx == 0 || rx == 1 || rx == 5)) return op + " ccr";
+        if ((w & 0xFF) == 0x7C && (rx == 0 || rx == 1 || rx == 5)) return op + " sr";
+        if (size == 3 || !is_data_alterable(mode, reg)) return "";
+        return op + size_name(size) + " " + ea(size == 0);
+    }
+    case 0x1:
+    case 0x2:
+    case 0x3: {
+        const int s = line == 1 ? 0 : line == 3 ? 1 : 2;
+        const int dmode = (w >> 6) & 7;
+        if (!is_any(mode, reg) || (s == 0 && mode == 1)) return "";
+        if (dmode == 1) return s == 0 ? "" : std::string("movea") + size_name(s) + " " + ea(false);
+        if (!is_data_alterable(dmode, rx)) return "";
+        return std::string("move") + size_name(s) + " " + ea(s == 0) + "," + form(dmode, rx, s == 0);
+    }
+    case 0x4: {
+        if (w == 0x4AFC) return "";
+        if ((w & 0xF1C0) == 0x41C0) return is_control(mode, reg) ? "lea " + ea(false) : "";
+        if ((w & 0xF1C0) == 0x4180) return is_data(mode, reg) ? "chk " + ea(false) : "";
+        if ((w & 0xF100) == 0x4100) return "";
+        const int sub = (w >> 8) & 0xF;
+        if (sub == 0x0 || sub == 0x2 || sub == 0x4 || sub == 0x6) {
+            static const char* ops[8] = {"negx", "", "clr", "", "neg", "", "not", ""};
+            if (size == 3) {
+                if (sub == 0x0) return is_data_alterable(mode, reg) ? "move_from_sr " + ea(false) : "";
+                if (sub == 0x2) return "";
+                if (sub == 0x4) return is_data(mode, reg) ? "move_to_ccr " + ea(false) : "";
+                return is_data(mode, reg) ? "move_to_sr " + ea(false) : "";
+            }
+            return is_data_alterable(mode, reg) ? std::string(ops[sub]) + size_name(size) + " " + ea(size == 0) : "";
+        }
+        if (sub == 0x8) {
+            if (size == 0) return is_data_alterable(mode, reg) ? "nbcd " + ea(true) : "";
+            if (size == 1) {
+                if (mode == 0) return "swap";
+                return is_control(mode, reg) ? "pea " + ea(false) : "";
+            }
+            if (mode == 0) return size == 2 ? "ext.w" : "ext.l";
+            bool ok = (is_control(mode, reg) && !(mode == 7 && reg >= 2)) || mode == 4;
+            return ok ? std::string("movem_to_mem") + size_name(size - 1) + " " + ea(false) : "";
+        }
+        if (sub == 0xA) {
+            if (size == 3) return is_data_alterable(mode, reg) ? "tas " + ea(true) : "";
+            return is_data_alterable(mode, reg) ? std::string("tst") + size_name(size) + " " + ea(size == 0) : "";
+        }
+        if (sub == 0xC) {
+            if (size < 2) return "";
+            bool ok = is_control(mode, reg) || mode == 3;
+            return ok ? std::string("movem_to_reg") + size_name(size - 1) + " " + ea(false) : "";
+        }
+        if (sub == 0xE) {
+            if ((w & 0xFFF0) == 0x4E40) return "trap";
+            if ((w & 0xFFF8) == 0x4E50) return reg == 7 ? "link A7" : "link";
+            if ((w & 0xFFF8) == 0x4E58) return reg == 7 ? "unlk A7" : "unlk";
+            if ((w & 0xFFF8) == 0x4E60) return "move_to_usp";
+            if ((w & 0xFFF8) == 0x4E68) return "move_from_usp";
+            switch (w) {
+            case 0x4E70: return "reset";
+            case 0x4E71: return "nop";
+            case 0x4E72: return "stop";
+            case 0x4E73: return "rte";
+            case 0x4E75: return "rts";
+            case 0x4E76: return "trapv";
+            case 0x4E77: return "rtr";
+            default: break;
+            }
+            if (size == 2) return is_control(mode, reg) ? "jsr " + ea(false) : "";
+            if (size == 3) return is_control(mode, reg) ? "jmp " + ea(false) : "";
+        }
+        return "";
+    }
+    case 0x5: {
+        const int cc = (w >> 8) & 15;
+        if (size == 3) {
+            if (mode == 1) return "dbcc " + std::to_string(cc);
+            return is_data_alterable(mode, reg) ? "scc " + std::to_string(cc) + " " + ea(true) : "";
+        }
+        const char* op = (w & 0x100) ? "subq" : "addq";
+        if (mode == 1) return size == 0 ? "" : std::string(op) + " An";
+        return is_data_alterable(mode, reg) ? std::string(op) + size_name(size) + " " + ea(size == 0) : "";
+    }
+    case 0x6: {
+        const int cc = (w >> 8) & 15;
+        std::string op = cc == 0 ? "bra" : cc == 1 ? "bsr" : "bcc " + std::to_string(cc);
+        return op + ((w & 0xFF) == 0 ? " .w" : " .b");
+    }
+    case 0x7: return (w & 0x100) ? "" : "moveq";
+    case 0x8:
+    case 0x9:
+    case 0xB:
+    case 0xC:
+    case 0xD: {
+        const bool byte = (opmode & 3) == 0;
+        const char* names[16] = {"", "", "", "", "", "", "", "", "or", "sub", "", "cmp", "and", "add", "", ""};
+        std::string op = names[line];
+        // Word-sized multiply and divide.
+        if ((line == 0x8 || line == 0xC) && (opmode == 3 || opmode == 7)) {
+            static const char* md[2][2] = {{"divu", "divs"}, {"mulu", "muls"}};
+            return is_data(mode, reg) ? std::string(md[line == 0xC][opmode == 7]) + " " + ea(false) : "";
+        }
+        if ((line == 0x9 || line == 0xB || line == 0xD) && (opmode == 3 || opmode == 7)) {
+            std::string a = line == 0x9 ? "suba" : line == 0xB ? "cmpa" : "adda";
+            return is_any(mode, reg) ? a + (opmode == 3 ? ".w " : ".l ") + ea(false) : "";
+        }
+        if (opmode < 3) {
+            if (!is_any(mode, reg) || (mode == 1 && (byte || line == 0x8 || line == 0xC))) return "";
+            return op + size_name(opmode) + " " + ea(byte) + ",Dn";
+        }
+        const int s = opmode - 4;
+        const std::string a7 = std::string(reg == 7 ? " ay7" : "") + (rx == 7 ? " ax7" : "");
+        if (mode == 0 || mode == 1) {
+            if (line == 0x8 || line == 0xC) {
+                const char* bcd = line == 0x8 ? "sbcd" : "abcd";
+                if (s == 0) return mode == 0 ? std::string(bcd) + " Dn" : std::string(bcd) + " mem" + a7;
+                if (line == 0x8) return "";
+                if (s == 1) return mode == 0 ? "exg dd" : "exg aa";
+                return mode == 1 ? "exg da" : "";
+            }
+            if (line == 0xB) {
+                if (mode == 0) return std::string("eor") + size_name(s) + " Dn";
+                return std::string("cmpm") + size_name(s) + (s == 0 ? a7 : "");
+            }
+            const char* x = line == 0x9 ? "subx" : "addx";
+            if (mode == 0) return std::string(x) + size_name(s) + " Dn";
+            return std::string(x) + size_name(s) + " mem" + (s == 0 ? a7 : "");
+        }
+        if (!is_mem_alterable(mode, reg)) return "";
+        if (line == 0xB) return std::string("eor") + size_name(s) + " " + ea(s == 0);
+        return op + size_name(s) + " Dn," + ea(s == 0);
+    }
+    case 0xE: {
+        if (size == 3) {
+            if (w & 0x0800) return "";
+            if (!is_mem_alterable(mode, reg)) return "";
+            static const char* ops[4] = {"as", "ls", "rox", "ro"};
+            return std::string(ops[(w >> 9) & 3]) + ((w & 0x100) ? "l" : "r") + " mem " + ea(false);
+        }
+        static const char* ops[4] = {"as", "ls", "rox", "ro"};
+        return std::string(ops[(w >> 3) & 3]) + ((w & 0x100) ? "l" : "r") + size_name(size) +
+               ((w & 0x20) ? " reg" : " imm");
+    }
+    case 0xF: return (w & 0xFFF8) == 0xF620 ? "move16" : "";
+    default: return "";
+    }
+}
+
+// Families whose handlers are built; words of the others are not checked.
+const std::set<std::string> built_families = {
+    "bra", "bsr", "bcc", "dbcc", "scc", "addq", "subq", "move", "movea", "moveq", "move16",
+    "ori", "andi", "subi", "addi", "eori", "cmpi",
+};
+
+std::string family_of(const std::string& key) {
+    size_t end = key.find_first_of(" .");
+    return key.substr(0, end);
+}
+
+}  // namespace
+
+TEST(opcode_table, agrees_with_independent_classification) {
+    interp_init();
+    std::map<std::string, opcode_handler> handler_of_key;
+    std::map<opcode_handler, std::string> key_of_handler;
+    int checked = 0;
+    for (uint32_t w = 0; w < 0x10000; ++w) {
+        const opcode_handler h = opcode_handler_table[w];
+        const std::string key = classify(w);
+        if (key.empty()) {
+            const opcode_handler expected = (w >> 12) == 0xA ? op_line_a : (w >> 12) == 0xF ? op_line_f : op_illegal;
+            ASSERT_EQ(h, expected) << std::hex << "word " << w;
+            continue;
+        }
+        if (!built_families.count(family_of(key))) continue;
+        ++checked;
+        ASSERT_NE(h, op_illegal) << std::hex << "word " << w << " (" << key << ")";
+        auto [k, new_key] = handler_of_key.emplace(key, h);
+        ASSERT_EQ(k->second, h) << std::hex << "word " << w << " (" << key << ") reaches two handlers";
+        auto [hk, new_handler] = key_of_handler.emplace(h, key);
+        ASSERT_EQ(hk->second, key) << std::hex << "word " << w << ": one handler serves " << hk->second
+                                   << " and " << key;
+    }
+    EXPECT_GT(checked, 20000);
+}
+
+TEST(opcode_table, line_words_and_named_illegals) {
+    interp_init();
+    EXPECT_EQ(opcode_handler_table[0x4AFC], op_illegal);
+    EXPECT_EQ(opcode_handler_table[0x4E7A], op_illegal);
+    EXPECT_EQ(opcode_handler_table[0xA123], op_line_a);
+    EXPECT_EQ(opcode_handler_table[0xF000], op_line_f);
+    for (uint32_t w : {0x7100u, 0x1008u, 0x1040u, 0x13FDu, 0x15C0u, 0x50FAu, 0x50FBu, 0x50FCu})
+        EXPECT_EQ(opcode_handler_table[w], op_illegal) << std::hex << w;
+}
+
+TEST(opcode_table, second_init_does_not_rebuild) {
+    interp_init();
+    const opcode_handler saved = opcode_handler_table[0x4E71];
+    opcode_handler_table[0x4E71] = op_line_a;
+    interp_init();
+    EXPECT_EQ(opcode_handler_table[0x4E71], op_line_a);
+    opcode_handler_table[0x4E71] = saved;
+}
