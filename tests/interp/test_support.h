@@ -32,6 +32,13 @@ inline void reset_cpu(uint32_t model = interp_cpu_68000) {
     for (uint32_t v = 1; v < 256; ++v) poke32(v * 4, 0x100000 + v * 0x100);
 }
 
+// User mode with the usual stacks, loaded in the runtime's hand-over order.
+inline void enter_user_mode(uint32_t sr = 0x0000) {
+    interp_set_reg(interp_reg_sr, sr);
+    interp_set_reg(15, usp_base);
+    interp_set_reg(interp_reg_isp, ssp_base);
+}
+
 inline void load_code(std::initializer_list<uint16_t> words, uint32_t at = code_base) {
     for (uint16_t w : words) {
         poke16(at, w);
