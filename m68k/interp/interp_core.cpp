@@ -108,6 +108,14 @@ void build_opcode_tables() {
     patterns_branch();
     patterns_move();
     patterns_immediate();
+    patterns_bit();
+    patterns_shift();
+    patterns_single();
+    patterns_address();
+    patterns_control();
+    patterns_arith();
+    patterns_logic();
+    patterns_muldiv();
     pending_rows = nullptr;
 
     for (int w = 0; w < 65536; ++w) opcode_handler_table[w] = op_illegal;

@@ -101,6 +101,14 @@ void build_opcode_tables();
 void patterns_branch();
 void patterns_move();
 void patterns_immediate();
+void patterns_bit();
+void patterns_shift();
+void patterns_single();
+void patterns_address();
+void patterns_control();
+void patterns_arith();
+void patterns_logic();
+void patterns_muldiv();
 
 // ---- exceptions and the status register -----------------------------------
 

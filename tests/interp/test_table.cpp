@@ -1,7 +1,7 @@
 // The handler table against a classification of all 65,536 words written
 // here from the 68000's instruction encodings.
+#include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 
 #include "test_support.h"
@@ -198,17 +198,6 @@ std::string classify(uint32_t w) {
     }
 }
 
-// Families whose handlers are built; words of the others are not checked.
-const std::set<std::string> built_families = {
-    "bra", "bsr", "bcc", "dbcc", "scc", "addq", "subq", "move", "movea", "moveq", "move16",
-    "ori", "andi", "subi", "addi", "eori", "cmpi",
-};
-
-std::string family_of(const std::string& key) {
-    size_t end = key.find_first_of(" .");
-    return key.substr(0, end);
-}
-
 }  // namespace
 
 TEST(opcode_table, agrees_with_independent_classification) {
@@ -224,7 +213,6 @@ TEST(opcode_table, agrees_with_independent_classification) {
             ASSERT_EQ(h, expected) << std::hex << "word " << w;
             continue;
         }
-        if (!built_families.count(family_of(key))) continue;
         ++checked;
         ASSERT_NE(h, op_illegal) << std::hex << "word " << w << " (" << key << ")";
         auto [k, new_key] = handler_of_key.emplace(key, h);
@@ -253,4 +241,29 @@ TEST(opcode_table, second_init_does_not_rebuild) {
     interp_init();
     EXPECT_EQ(opcode_handler_table[0x4E71], op_line_a);
     opcode_handler_table[0x4E71] = saved;
+}
+
+TEST(opcode_table, census_of_the_68000) {
+    interp_init();
+    int legal = 0, illegal = 0, line_a = 0, line_f = 0;
+    int table_legal = 0, table_illegal = 0, table_line_a = 0, table_line_f = 0;
+    for (uint32_t w = 0; w < 0x10000; ++w) {
+        const std::string key = classify(w);
+        if (!key.empty() && key != "move16") ++legal;
+        else if ((w >> 12) == 0xA) ++line_a;
+        else if ((w >> 12) == 0xF) ++line_f;
+        else ++illegal;
+        const opcode_handler h = opcode_handler_table[w];
+        const bool move16 = (w & 0xFFF8) == 0xF620;
+        if (h == op_illegal) ++table_illegal;
+        else if (h == op_line_a) ++table_line_a;
+        else if (h == op_line_f || move16) ++table_line_f;
+        else ++table_legal;
+    }
+    EXPECT_EQ(table_legal, legal);
+    EXPECT_EQ(table_illegal, illegal);
+    EXPECT_EQ(table_line_a, line_a);
+    EXPECT_EQ(table_line_f, line_f);
+    EXPECT_EQ(line_a + line_f, 8192);
+    std::printf("68000 census: %d legal, %d illegal, %d line A, %d line F\n", legal, illegal, line_a, line_f);
 }
