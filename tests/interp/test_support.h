@@ -17,7 +17,7 @@ inline constexpr uint32_t ssp_base = 0x9000;
 inline constexpr uint32_t usp_base = 0x8000;
 
 // X N Z V C as bits 4-0.
-enum : uint32_t { ccr_c = 1, ccr_v = 2, ccr_z = 4, ccr_n = 8, ccr_x = 16 };
+inline constexpr uint32_t ccr_c = 1, ccr_v = 2, ccr_z = 4, ccr_n = 8, ccr_x = 16;
 
 inline void reset_cpu(uint32_t model = interp_cpu_68000) {
     interp_init();
