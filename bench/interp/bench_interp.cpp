@@ -1,12 +1,35 @@
-// Interpreter speed: a loop-heavy 68000 program on a flat memory, reported
-// as 68000 instructions per second.
+// Interpreter speed: a loop-heavy 68000 program and C programs compiled
+// for the 68000, on a flat memory, reported as 68000 instructions per
+// second and, for the C programs, as time relative to the same C compiled
+// for the host.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "m68k/interp/interp.h"
+#include "m68k_program_images.h"
 #include "runtime/memory_map.h"
+
+namespace host_crc32 {
+#include "programs/crc32.c"
+}
+namespace host_sort {
+#include "programs/sort.c"
+}
+namespace host_sieve {
+#include "programs/sieve.c"
+}
+namespace host_recursion {
+#include "programs/recursion.c"
+}
+namespace host_int64 {
+#include "programs/int64.c"
+}
+namespace host_dispatch {
+#include "programs/dispatch.c"
+}
 
 namespace {
 
@@ -70,6 +93,60 @@ pass_cost measure_pass() {
     return cost;
 }
 
+using host_function = uint32_t (*)();
+
+host_function host_of(const std::string& name) {
+    if (name == "crc32") return host_crc32::compute;
+    if (name == "sort") return host_sort::compute;
+    if (name == "sieve") return host_sieve::compute;
+    if (name == "recursion") return host_recursion::compute;
+    if (name == "int64") return host_int64::compute;
+    return host_dispatch::compute;
+}
+
+void load_image(const program_image& image) {
+    std::memset(ram, 0, sizeof ram);
+    std::memcpy(ram + 0x400, image.data, image.size);
+    interp_set_reg(interp_reg_sr, 0x2700);
+    interp_set_reg(15, 0x100000);
+    interp_set_reg(interp_reg_pc, 0x400);
+    interp_clear_stopped();
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void bench_programs() {
+    for (const program_image& image : program_images) {
+        // Count the instructions once, one at a time.
+        load_image(image);
+        int64_t instructions = 0;
+        while (!interp_is_stopped()) {
+            interp_execute(1);
+            ++instructions;
+        }
+        const int runs = 5;
+        double interp_seconds = 0;
+        for (int i = 0; i < runs; ++i) {
+            load_image(image);
+            const auto t0 = std::chrono::steady_clock::now();
+            while (!interp_is_stopped()) interp_execute(100000);
+            interp_seconds += seconds_since(t0) / runs;
+        }
+        const std::string full = image.name;
+        const host_function host = host_of(full.substr(0, full.rfind('_')));
+        const int host_runs = 200;
+        volatile uint32_t sink = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < host_runs; ++i) sink = sink + host();
+        const double host_seconds = seconds_since(t0) / host_runs;
+        std::printf("%-14s %9lld instructions, %6.1f million/s, %7.1f x the host's time\n", image.name,
+                    (long long)instructions, double(instructions) / interp_seconds / 1e6,
+                    interp_seconds / host_seconds);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -94,5 +171,6 @@ int main() {
                 "(%.1f emulated MHz)\n",
                 (long long)instructions, seconds, instructions / seconds / 1e6,
                 double(clocks) / seconds / 1e6);
+    bench_programs();
     return 0;
 }
