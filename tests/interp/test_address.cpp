@@ -1,4 +1,6 @@
 // LEA, PEA, MOVEM, LINK and UNLK.
+#include <string>
+
 #include "test_support.h"
 
 TEST(address, worked_cases) {
@@ -67,4 +69,64 @@ TEST(address, lea_makes_no_bus_access) {
     load_code({0x43E8, 0xFFFF});
     interp_execute(1);
     EXPECT_TRUE(bus_log.empty());
+}
+
+TEST(address, movem_every_mode) {
+    // D1/A2 (list 0x0402) through each mode, both directions and sizes.
+    struct movem_case {
+        const char* name;
+        std::vector<uint16_t> code;
+        uint32_t address;  // where the first register goes or comes from
+        int clocks_w, clocks_l;
+        bool to_memory;
+    };
+    const movem_case cases[] = {
+        {"(a0)", {0x4890, 0x0402}, 0x2000, 8, 8, true},
+        {"d16(a0)", {0x48A8, 0x0402, 0x0010}, 0x2010, 12, 12, true},
+        {"d8(a0,d0)", {0x48B0, 0x0402, 0x0004}, 0x2004, 14, 14, true},
+        {"abs.w", {0x48B8, 0x0402, 0x3000}, 0x3000, 12, 12, true},
+        {"abs.l", {0x48B9, 0x0402, 0x0000, 0x3000}, 0x3000, 16, 16, true},
+        {"(a0) to registers", {0x4C90, 0x0402}, 0x2000, 12, 12, false},
+        {"(a0)+ to registers", {0x4C98, 0x0402}, 0x2000, 12, 12, false},
+        {"d16(a0) to registers", {0x4CA8, 0x0402, 0x0010}, 0x2010, 16, 16, false},
+        {"d8(a0,d0) to registers", {0x4CB0, 0x0402, 0x0004}, 0x2004, 18, 18, false},
+        {"abs.w to registers", {0x4CB8, 0x0402, 0x3000}, 0x3000, 16, 16, false},
+        {"abs.l to registers", {0x4CB9, 0x0402, 0x0000, 0x3000}, 0x3000, 20, 20, false},
+        {"d16(pc) to registers", {0x4CBA, 0x0402, 0x1FFC}, 0x3000, 16, 16, false},
+        {"d8(pc,d0) to registers", {0x4CBB, 0x0402, 0x0010}, 0x1014, 18, 18, false},
+    };
+    for (const auto& c : cases)
+        for (int sz : {2, 4}) {
+            SCOPED_TRACE(std::string(c.name) + (sz == 2 ? ".w" : ".l"));
+            reset_cpu();
+            uint32_t at = code_base;
+            for (size_t i = 0; i < c.code.size(); ++i, at += 2)
+                poke16(at, i == 0 && sz == 4 ? c.code[0] | 0x40 : c.code[i]);
+            set_reg(a0, 0x2000);
+            set_reg(d0, 0);
+            set_reg(d1, 0x11118001);
+            set_reg(a2, 0x22220002);
+            if (!c.to_memory) {
+                poke32(c.address, 0x8001FFFF);
+                poke32(c.address + 4, 0x00020003);
+            }
+            const int32_t used = interp_execute(1);
+            EXPECT_EQ(used, (sz == 2 ? c.clocks_w : c.clocks_l) + 2 * (sz == 2 ? 4 : 8));
+            if (c.to_memory) {
+                if (sz == 2) {
+                    EXPECT_EQ(peek16(c.address), 0x8001u);
+                    EXPECT_EQ(peek16(c.address + 2), 0x0002u);
+                } else {
+                    EXPECT_EQ(peek32(c.address), 0x11118001u);
+                    EXPECT_EQ(peek32(c.address + 4), 0x22220002u);
+                }
+                EXPECT_EQ(reg(a0), 0x2000u);
+            } else if (sz == 2) {
+                EXPECT_EQ(reg(d1), 0xFFFF8001u);
+                EXPECT_EQ(reg(a2), 0xFFFFFFFFu);
+            } else {
+                EXPECT_EQ(reg(d1), 0x8001FFFFu);
+                EXPECT_EQ(reg(a2), 0x00020003u);
+            }
+        }
 }
