@@ -103,8 +103,9 @@ void add_pattern(opcode_handler handler, uint32_t mask, uint32_t match, clk5 clo
 }
 
 void build_opcode_tables() {
-    std::vector<opcode_pattern> rows;
-    pending_rows = &rows;
+    // The walked rows, as the families add them.
+    std::vector<opcode_pattern> opcode_pattern_table;
+    pending_rows = &opcode_pattern_table;
     patterns_branch();
     patterns_move();
     patterns_immediate();
@@ -131,13 +132,14 @@ void build_opcode_tables() {
     };
     for (const auto& row : special) apply_row(row);
 
-    std::stable_sort(rows.begin(), rows.end(), [](const opcode_pattern& a, const opcode_pattern& b) {
+    std::stable_sort(opcode_pattern_table.begin(), opcode_pattern_table.end(),
+                     [](const opcode_pattern& a, const opcode_pattern& b) {
         return group_of(a.mask) < group_of(b.mask);
     });
     // Within a group no two rows may select the same opcode: only the order
     // of the groups decides which row wins.
     std::vector<int8_t> claimed(65536, -1);
-    for (const auto& row : rows) {
+    for (const auto& row : opcode_pattern_table) {
         int g = group_of(row.mask);
         for_each_selected(row.mask, row.match, [&](uint32_t w) {
             if (claimed[w] == g) {
