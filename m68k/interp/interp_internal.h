@@ -17,6 +17,15 @@
 //  * Base clocks go in the row (five processor families); a handler
 //    subtracts only extra, data-dependent clocks from remaining_clocks.
 //
+// Families and their files: ops_branch (Bcc, BRA, BSR, Scc, DBcc, ADDQ,
+// SUBQ), ops_move (MOVE, MOVEA, MOVEQ, MOVE16), ops_immediate (ORI ... CMPI
+// and the CCR/SR forms), ops_bit (BTST ... BSET, MOVEP), ops_shift, ops_single
+// (NEGX ... SWAP), ops_address (LEA, PEA, MOVEM, LINK, UNLK), ops_control
+// (jumps, returns, traps, STOP, RESET, SR moves), ops_arith (ADD ... CMPM),
+// ops_logic (OR, AND, EOR), ops_muldiv (MUL, DIV, ABCD, SBCD, EXG).
+// interp_exceptions.cpp holds exception entry, interrupts and write_sr;
+// interp_core.cpp the state, register interface, builder and execute loop.
+//
 // Operand access order (every handler keeps to it): source address formed
 // (extension words fetched, (An)+/-(An) stepped) and the source read, then
 // the destination's extension words and its step, then one read and one

@@ -267,3 +267,139 @@ TEST(opcode_table, census_of_the_68000) {
     EXPECT_EQ(line_a + line_f, 8192);
     std::printf("68000 census: %d legal, %d illegal, %d line A, %d line F\n", legal, illegal, line_a, line_f);
 }
+
+namespace {
+
+// The 68000's effective-address time of a mode/register pair.
+int ea_time(int mode, int reg, bool is_long) {
+    static const int t[7] = {0, 0, 4, 4, 6, 8, 10};
+    static const int t7[5] = {8, 12, 8, 10, 4};
+    int v = mode < 7 ? t[mode] : t7[reg];
+    return v + (is_long && mode >= 2 ? 4 : 0);
+}
+
+// The 68000 base clocks of a word, from the instruction timing tables.
+int clocks_68000(uint32_t w) {
+    const int line = w >> 12, mode = (w >> 3) & 7, reg = w & 7, opmode = (w >> 6) & 7, size = (w >> 6) & 3;
+    const std::string key = classify(w);
+    if (key.empty()) {
+        // Coprocessor forms of line 1111 carry only later processors' clocks.
+        if ((w & 0xF180) == 0xF080 || (w & 0xF1C0) == 0xF000 || (w & 0xF1C0) == 0xF040 ||
+            (w & 0xFE00) == 0xF000)
+            return 0;
+        return (line == 0xA || line == 0xF || w == 0x4AFC) ? 4 : 0;
+    }
+    const bool is_long_size = size == 2;
+    auto starts = [&](const char* p) { return key.rfind(p, 0) == 0; };
+    switch (line) {
+    case 0x0: {
+        if (starts("movep")) return (opmode & 1) ? 24 : 16;
+        if (starts("ori ccr") || starts("andi ccr") || starts("eori ccr") || starts("ori sr") ||
+            starts("andi sr") || starts("eori sr"))
+            return 20;
+        const int bop = (w >> 6) & 3;
+        if (w & 0x100) {
+            static const int dn[4] = {6, 8, 10, 8};
+            return mode == 0 ? dn[bop] : (bop == 0 ? 4 : 8) + ea_time(mode, reg, false);
+        }
+        if ((w & 0xFF00) == 0x0800) {
+            static const int dn[4] = {10, 12, 14, 12};
+            return mode == 0 ? dn[bop] : (bop == 0 ? 8 : 12) + ea_time(mode, reg, false);
+        }
+        const bool cmpi = starts("cmpi"), andi = starts("andi");
+        if (mode == 0) return is_long_size ? (cmpi || andi ? 14 : 16) : 8;
+        return (cmpi ? (is_long_size ? 12 : 8) : (is_long_size ? 20 : 12)) + ea_time(mode, reg, is_long_size);
+    }
+    case 0x1:
+    case 0x2:
+    case 0x3: {
+        const bool l = line == 2;
+        const int dmode = (w >> 6) & 7, dreg = (w >> 9) & 7;
+        const int dst = dmode == 1 ? 0 : ea_time(dmode == 4 ? 2 : dmode, dreg, l);
+        return 4 + ea_time(mode, reg, l) + dst;
+    }
+    case 0x4: {
+        static const int lea[8] = {0, 0, 4, 0, 0, 8, 12, 0}, lea7[4] = {8, 12, 8, 12};
+        static const int pea[8] = {0, 0, 12, 0, 0, 16, 20, 0}, pea7[4] = {16, 20, 16, 20};
+        static const int jsr[8] = {0, 0, 16, 0, 0, 18, 22, 0}, jsr7[4] = {18, 20, 18, 22};
+        static const int jmp[8] = {0, 0, 8, 0, 0, 10, 14, 0}, jmp7[4] = {10, 12, 10, 14};
+        static const int to_mem[8] = {0, 0, 8, 0, 8, 12, 14, 0}, to_mem7[2] = {12, 16};
+        static const int to_reg[8] = {0, 0, 12, 12, 0, 16, 18, 0}, to_reg7[4] = {16, 20, 16, 18};
+        auto control = [&](const int* t, const int* t7) { return mode < 7 ? t[mode] : t7[reg]; };
+        if (starts("lea")) return control(lea, lea7);
+        if (starts("pea")) return control(pea, pea7);
+        if (starts("jsr")) return control(jsr, jsr7);
+        if (starts("jmp")) return control(jmp, jmp7);
+        if (starts("movem_to_mem")) return control(to_mem, to_mem7);
+        if (starts("movem_to_reg")) return control(to_reg, to_reg7);
+        if (starts("chk")) return 10 + ea_time(mode, reg, false);
+        if (starts("move_from_sr")) return mode == 0 ? 6 : 8 + ea_time(mode, reg, false);
+        if (starts("move_to_ccr") || starts("move_to_sr")) return 12 + ea_time(mode, reg, false);
+        if (starts("nbcd")) return mode == 0 ? 6 : 8 + ea_time(mode, reg, false);
+        if (starts("tas")) return mode == 0 ? 4 : 14 + ea_time(mode, reg, false);
+        if (starts("tst")) return mode == 0 ? 4 : 4 + ea_time(mode, reg, is_long_size);
+        if (starts("negx") || starts("clr") || starts("neg") || starts("not")) {
+            if (mode == 0) return is_long_size ? 6 : 4;
+            return (is_long_size ? 12 : 8) + ea_time(mode, reg, is_long_size);
+        }
+        if (starts("swap") || starts("ext") || starts("trap") || starts("move_to_usp") ||
+            starts("move_from_usp") || starts("nop") || starts("stop"))
+            return 4;
+        if (starts("link")) return 16;
+        if (starts("unlk")) return 12;
+        if (starts("reset")) return 0;
+        if (starts("rte") || starts("rtr")) return 20;
+        if (starts("rts")) return 16;
+        return -1;
+    }
+    case 0x5:
+        if (starts("dbcc")) return 12;
+        if (starts("scc")) return mode == 0 ? (((w >> 8) & 15) == 0 ? 6 : 4) : 8 + ea_time(mode, reg, false);
+        if (mode == 1) return 8;
+        if (mode == 0) return is_long_size ? 8 : 4;
+        return (is_long_size ? 12 : 8) + ea_time(mode, reg, is_long_size);
+    case 0x6: return ((w >> 8) & 15) == 1 ? 18 : 10;
+    case 0x7: return 4;
+    case 0xE:
+        if (size == 3) return 8 + ea_time(mode, reg, false);
+        return is_long_size ? 8 : 6;
+    default: break;
+    }
+    // Lines 8, 9, B, C and D.
+    if (starts("divu")) return 140 + ea_time(mode, reg, false);
+    if (starts("divs")) return 158 + ea_time(mode, reg, false);
+    if (starts("mulu") || starts("muls")) return 38 + ea_time(mode, reg, false);
+    if (starts("abcd") || starts("sbcd")) return mode == 0 ? 6 : 18;
+    if (starts("exg")) return 6;
+    const bool l = (opmode & 3) == 2;
+    if (starts("addx") || starts("subx")) return mode == 0 ? (l ? 8 : 4) : (l ? 30 : 18);
+    if (starts("cmpm")) return l ? 20 : 12;
+    const bool is_imm = mode == 7 && reg == 4;
+    if (starts("adda") || starts("suba") || starts("cmpa")) {
+        const bool cmpa = starts("cmpa");
+        if (opmode == 3) return (cmpa ? 6 : 8) + ea_time(mode, reg, false);
+        if (mode <= 1) return 6;
+        return 6 + ea_time(mode, reg, true) + (is_imm && !cmpa ? 2 : 0);
+    }
+    if (key.find(",Dn") != std::string::npos) {
+        if (!l) return 4 + ea_time(mode, reg, false);
+        if (mode <= 1) return 6;
+        return 6 + ea_time(mode, reg, true) + (is_imm && !starts("cmp") ? 2 : 0);
+    }
+    if (starts("eor") && mode == 0) return l ? 8 : 4;
+    return (l ? 12 : 8) + ea_time(mode, reg, l);
+}
+
+}  // namespace
+
+TEST(opcode_table, base_clocks_of_every_68000_word) {
+    interp_init();
+    int failures = 0;
+    for (uint32_t w = 0; w < 0x10000; ++w) {
+        const int expected = (w & 0xFFF8) == 0xF620 ? 0 : clocks_68000(w);
+        if (opcode_clock_tables[0][w] != expected && ++failures <= 10)
+            ADD_FAILURE() << std::hex << "word " << w << " (" << classify(w) << "): " << std::dec
+                          << int(opcode_clock_tables[0][w]) << " clocks, expected " << expected;
+    }
+    EXPECT_EQ(failures, 0);
+}
