@@ -403,3 +403,45 @@ TEST(opcode_table, base_clocks_of_every_68000_word) {
     }
     EXPECT_EQ(failures, 0);
 }
+
+TEST(opcode_table, clocks_of_later_families) {
+    struct clock_case {
+        int family;
+        uint32_t word;
+        int clocks;
+    };
+    const clock_case cases[] = {
+        {1, 0x4290, 12},  // 68010 CLR.L (A0)
+        {1, 0x42B0, 20},  // 68010 CLR.L d8(A0,Xn)
+        {1, 0x4E73, 24},  // 68010 RTE
+        {1, 0x4180, 8},   // 68010 CHK.W D0,D0
+        {1, 0x0190, 14},  // 68010 BCLR D0,(A0)
+        {1, 0x0880, 14},  // 68010 BCLR #n,D0
+        {1, 0x0080, 14},  // 68010 ORI.L #,D0
+        {1, 0x0280, 14},  // 68010 ANDI.L #,D0
+        {1, 0x0C80, 12},  // 68010 CMPI.L #,D0
+        {1, 0x40C0, 4},   // 68010 MOVE SR,D0
+        {1, 0x4E74, 16},  // 68010 RTD row, illegal handler
+        {1, 0x2F00, 14},  // 68010 MOVE.L D0,-(A7)
+        {2, 0x4E71, 2},   // 68020 NOP
+        {2, 0xE088, 4},   // 68020 LSR.L #8
+        {2, 0xE0A8, 6},   // 68020 LSR.L D0
+        {3, 0xE1D0, 10},  // 68030 ASL (A0)
+        {4, 0xE7D0, 11},  // 68040 ROL (A0)
+        {4, 0x4CD8, 8},   // 68040 MOVEM.L (A0)+
+        {2, 0x48E0, 4},   // 68020 MOVEM.L -(A0)
+        {2, 0x46FC, 10},  // 68020 MOVE #,SR
+        {2, 0x44FC, 6},   // 68020 MOVE #,CCR
+        {2, 0x4A48, 2},   // 68020 TST.W A0 row, illegal handler on the 68000
+        {2, 0x4AC0, 4},   // 68020 TAS D0
+        {2, 0x4AD0, 16},  // 68020 TAS (A0)
+        {2, 0x4810, 10},  // 68020 NBCD (A0)
+        {4, 0xF620, 4},   // 68040 MOVE16
+        {2, 0xF000, 8},   // 68020 coprocessor form
+        {0, 0xF620, 0},   // 68000 MOVE16: only the exception's clocks
+    };
+    interp_init();
+    for (const auto& c : cases)
+        EXPECT_EQ(opcode_clock_tables[c.family][c.word], c.clocks) << std::hex << c.word << " family " << c.family;
+    EXPECT_EQ(opcode_handler_table[0x4A48], op_illegal);
+}
