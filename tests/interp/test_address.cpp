@@ -114,8 +114,8 @@ TEST(address, movem_every_mode) {
             EXPECT_EQ(used, (sz == 2 ? c.clocks_w : c.clocks_l) + 2 * (sz == 2 ? 4 : 8));
             if (c.to_memory) {
                 if (sz == 2) {
-                    EXPECT_EQ(peek16(c.address), 0x8001u);
-                    EXPECT_EQ(peek16(c.address + 2), 0x0002u);
+                    EXPECT_EQ(flat_peek16(c.address), 0x8001u);
+                    EXPECT_EQ(flat_peek16(c.address + 2), 0x0002u);
                 } else {
                     EXPECT_EQ(peek32(c.address), 0x11118001u);
                     EXPECT_EQ(peek32(c.address + 4), 0x22220002u);

@@ -146,7 +146,7 @@ TEST(control, rte) {
     EXPECT_EQ(reg(pc_reg), vector_handler(27));
     EXPECT_EQ(reg(15), ssp_base);
     EXPECT_EQ(peek32(ssp_base + 2), 0x4000u);
-    EXPECT_EQ(peek16(ssp_base), 0x2000u);
+    EXPECT_EQ(flat_peek16(ssp_base), 0x2000u);
 }
 
 TEST(control, stop) {
@@ -194,7 +194,7 @@ TEST(control, move_to_sr) {
     interp_set_irq(4);
     EXPECT_EQ(interp_execute(1), 12 + 44);
     EXPECT_EQ(peek32(ssp_base - 4), 0x1002u);
-    EXPECT_EQ(peek16(ssp_base - 6), 0x2004u);
+    EXPECT_EQ(flat_peek16(ssp_base - 6), 0x2004u);
     EXPECT_EQ(reg(interp_reg_sr), 0x2404u);
 
     // 0x0700 from supervisor mode continues on the user stack.

@@ -55,7 +55,7 @@ TEST(execute, interrupt_entry_then_one_instruction) {
     EXPECT_EQ(interp_execute(10), 44 + 4);
     EXPECT_EQ(reg(pc_reg), vector_handler(26) + 2);
     EXPECT_EQ(reg(15), ssp_base - 6);
-    EXPECT_EQ(peek16(ssp_base - 6), 0x2000u);  // the SR before entry
+    EXPECT_EQ(flat_peek16(ssp_base - 6), 0x2000u);  // the SR before entry
     EXPECT_EQ(peek32(ssp_base - 4), code_base);
     EXPECT_EQ(reg(interp_reg_sr) & 0x0700, 0x0200u);
     EXPECT_EQ(interp_state.irq_level, 0u);  // dropped once taken
@@ -75,7 +75,7 @@ TEST(execute, interrupt_from_user_mode_switches_stacks) {
     EXPECT_EQ(reg(interp_reg_usp), usp_base);
     EXPECT_EQ(reg(15), ssp_base - 6);
     EXPECT_EQ(reg(interp_reg_sr) & 0x2700, 0x2300u);
-    EXPECT_EQ(peek16(ssp_base - 6), 0x0000u);
+    EXPECT_EQ(flat_peek16(ssp_base - 6), 0x0000u);
 }
 
 TEST(execute, mask_test_and_nmi_latch) {
@@ -158,7 +158,7 @@ TEST(exceptions, illegal_in_user_mode) {
     EXPECT_EQ(reg(interp_reg_usp), usp_base);
     EXPECT_EQ(reg(15), 0x8FFAu);
     EXPECT_EQ(peek32(0x8FFC), code_base);
-    EXPECT_EQ(peek16(0x8FFA), 0x0000u);
+    EXPECT_EQ(flat_peek16(0x8FFA), 0x0000u);
     EXPECT_EQ(reg(pc_reg), vector_handler(4));
     EXPECT_EQ(reg(interp_reg_sr) & 0x2000, 0x2000u);
 }
@@ -180,7 +180,7 @@ TEST(exceptions, vectors_and_clocks_of_the_shared_handlers) {
         EXPECT_EQ(interp_execute(1), 34) << std::hex << c.word;
         EXPECT_EQ(reg(pc_reg), vector_handler(c.vector)) << std::hex << c.word;
         EXPECT_EQ(peek32(ssp_base - 4), code_base);
-        EXPECT_EQ(peek16(ssp_base - 6), 0xA700u);
+        EXPECT_EQ(flat_peek16(ssp_base - 6), 0xA700u);
         EXPECT_EQ(reg(interp_reg_sr) & 0xC000, 0u);
         EXPECT_EQ(reg(a0), 0x2000u);  // MOVE16 did nothing on the 68000
         EXPECT_EQ(writes().size(), 2u);

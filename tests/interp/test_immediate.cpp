@@ -62,7 +62,7 @@ TEST(immediate, sr_forms) {
     EXPECT_EQ(interp_execute(1), 20 + 44);
     EXPECT_EQ(reg(pc_reg), 0x100000u + 27 * 0x100);
     EXPECT_EQ(peek32(ssp_base - 4), 0x1004u);
-    EXPECT_EQ(peek16(ssp_base - 6), 0x2004u);
+    EXPECT_EQ(flat_peek16(ssp_base - 6), 0x2004u);
     EXPECT_EQ(reg(interp_reg_sr), 0x2304u);
 }
 
@@ -91,7 +91,7 @@ TEST(immediate, sr_forms_in_user_mode_are_privileged) {
         EXPECT_EQ(interp_execute(1), 34);
         EXPECT_EQ(reg(pc_reg), 0x100000u + 8 * 0x100);
         EXPECT_EQ(peek32(ssp_base - 4), code_base);  // its own address
-        EXPECT_EQ(peek16(ssp_base - 6), 0x0000u);
+        EXPECT_EQ(flat_peek16(ssp_base - 6), 0x0000u);
         EXPECT_EQ(reg(interp_reg_usp), usp_base);
     }
 }

@@ -25,11 +25,11 @@ void poke32(uint32_t a, uint32_t v) {
     poke16(a + 2, v);
 }
 uint32_t peek8(uint32_t a) { return test_ram[a & 0xFFFFFF]; }
-uint32_t peek16(uint32_t a) {
+uint32_t flat_peek16(uint32_t a) {
     a &= 0xFFFFFE;
     return uint32_t(test_ram[a]) << 8 | test_ram[a + 1];
 }
-uint32_t peek32(uint32_t a) { return peek16(a) << 16 | peek16(a + 2); }
+uint32_t peek32(uint32_t a) { return flat_peek16(a) << 16 | flat_peek16(a + 2); }
 
 static void logged_write(int size, uint32_t a, uint32_t v) {
     bus_log.push_back({'w', size, a, v});
@@ -42,7 +42,7 @@ uint32_t interp_read8(uint32_t a) {
     return v;
 }
 uint32_t interp_read16(uint32_t a) {
-    uint32_t v = peek16(a);
+    uint32_t v = flat_peek16(a);
     bus_log.push_back({'r', 2, a, v});
     return v;
 }
@@ -68,5 +68,5 @@ void interp_write32(uint32_t a, uint32_t v) {
     poke32(a, v);
     logged_write(4, a, v);
 }
-uint32_t interp_fetch16(uint32_t a) { return peek16(a); }
-uint32_t interp_fetch32(uint32_t a) { return peek16(a) << 16 | peek16(a + 2); }
+uint32_t interp_fetch16(uint32_t a) { return flat_peek16(a); }
+uint32_t interp_fetch32(uint32_t a) { return flat_peek16(a) << 16 | flat_peek16(a + 2); }

@@ -24,5 +24,5 @@ void poke8(uint32_t a, uint32_t v);
 void poke16(uint32_t a, uint32_t v);
 void poke32(uint32_t a, uint32_t v);
 uint32_t peek8(uint32_t a);
-uint32_t peek16(uint32_t a);
+uint32_t flat_peek16(uint32_t a);
 uint32_t peek32(uint32_t a);

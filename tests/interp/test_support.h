@@ -90,7 +90,7 @@ inline void poke(const mem_value& m) {
     else poke32(m.address, m.value);
 }
 inline uint32_t peek(const mem_value& m) {
-    return m.size == 1 ? peek8(m.address) : m.size == 2 ? peek16(m.address) : peek32(m.address);
+    return m.size == 1 ? peek8(m.address) : m.size == 2 ? flat_peek16(m.address) : peek32(m.address);
 }
 
 inline void run_case(const cpu_case& c) {
