@@ -108,7 +108,7 @@ static void index_text(text_builder& b, uint32_t ext) {
 static void indexed_text(char* out, size_t size, int reg) {
     uint32_t ext = dasm_fetch16();
     text_builder b{out, size};
-    char base[8];
+    char base[16];
     if (reg >= 0)
         snprintf(base, sizeof base, "A%d", reg);
     else

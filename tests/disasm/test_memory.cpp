@@ -3,6 +3,7 @@
 #include "runtime/memory_map.h"
 
 std::vector<uint32_t> test_memory_reads;
+static std::vector<uint32_t> written;  // clearing only these keeps the cases fast
 
 static std::vector<uint8_t>& memory() {
     static std::vector<uint8_t> bytes(0x1000000);
@@ -10,12 +11,16 @@ static std::vector<uint8_t>& memory() {
 }
 
 void test_memory_clear() {
-    std::fill(memory().begin(), memory().end(), 0);
+    for (uint32_t a : written) memory()[a] = 0;
+    written.clear();
     test_memory_reads.clear();
 }
 
 void test_memory_put(uint32_t address, std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) memory()[address++ & 0xFFFFFF] = b;
+    for (uint8_t b : bytes) {
+        written.push_back(address & 0xFFFFFF);
+        memory()[address++ & 0xFFFFFF] = b;
+    }
 }
 
 void test_memory_put_words(uint32_t address, const std::vector<uint16_t>& words) {

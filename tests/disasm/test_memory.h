@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-// Clears the 16 MB of memory (addressed by bits 0 to 23) and the read log.
+// Zeroes the 16 MB of memory (addressed by bits 0 to 23) and empties the read log.
 void test_memory_clear();
 void test_memory_put(uint32_t address, std::initializer_list<uint8_t> bytes);
 void test_memory_put_words(uint32_t address, const std::vector<uint16_t>& words);
