@@ -79,29 +79,30 @@ const char* dasm_signed_imm_text(uint32_t size) {
     return signed_imm_buffer;
 }
 
-// Small appender over a fixed buffer; output that would not fit is dropped.
+// A text being appended to in a fixed buffer; output that would not fit is dropped.
 namespace {
 struct text_builder {
     char* out;
     size_t size;
     size_t used = 0;
-    void add(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
-
-void text_builder::add(const char* format, ...) {
-    if (used >= size - 1) return;
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(out + used, size - used, format, args);
-    va_end(args);
-    if (n > 0) used = std::min(size - 1, used + static_cast<size_t>(n));
-}
 }  // namespace
 
+static void text_add(text_builder& b, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+static void text_add(text_builder& b, const char* format, ...) {
+    if (b.used >= b.size - 1) return;
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(b.out + b.used, b.size - b.used, format, args);
+    va_end(args);
+    if (n > 0) b.used = std::min(b.size - 1, b.used + static_cast<size_t>(n));
+}
+
 static void index_text(text_builder& b, uint32_t ext) {
-    b.add("%c%u.%c", (ext & 0x8000) ? 'A' : 'D', (ext >> 12) & 7, (ext & 0x800) ? 'l' : 'w');
+    text_add(b, "%c%u.%c", (ext & 0x8000) ? 'A' : 'D', (ext >> 12) & 7, (ext & 0x800) ? 'l' : 'w');
     uint32_t scale = (ext >> 9) & 3;
-    if (scale) b.add("*%u", 1u << scale);
+    if (scale) text_add(b, "*%u", 1u << scale);
 }
 
 // Modes 48-55 (base "A<reg>") and 59 (base "PC", reg < 0).
@@ -117,19 +118,19 @@ static void indexed_text(char* out, size_t size, int reg) {
     if (!(ext & 0x100)) {
         uint32_t disp = ext & 0xFF;
         if (disp == 0) {
-            b.add("(%s,", base);
+            text_add(b, "(%s,", base);
         } else {
             char number[16];
             signed_text(number, sizeof number, disp, 8);
-            b.add("(%s,%s,", number, base);
+            text_add(b, "(%s,%s,", number, base);
         }
         index_text(b, ext);
-        b.add(")");
+        text_add(b, ")");
         return;
     }
 
     if ((ext & 0xE4) == 0xC4 || (ext & 0xE2) == 0xC0) {
-        b.add("0");
+        text_add(b, "0");
         return;
     }
     bool base_suppressed = ext & 0x80;
@@ -163,34 +164,34 @@ static void indexed_text(char* out, size_t size, int reg) {
     const char* base_text = base_suppressed ? "" : base;
 
     bool printed = false;
-    b.add("(");
+    text_add(b, "(");
     bool pre = iis >= 1 && iis <= 3;
     bool post = iis >= 5;
-    if (pre || post) b.add("[");
+    if (pre || post) text_add(b, "[");
     if (bd[0]) {
-        b.add("%s", bd);
-        if (base_text[0]) b.add(",%s", base_text);
+        text_add(b, "%s", bd);
+        if (base_text[0]) text_add(b, ",%s", base_text);
         printed = true;
     } else if (base_text[0]) {
-        b.add("%s", base_text);
+        text_add(b, "%s", base_text);
         printed = true;
     }
     if (iis <= 4) {
         if (index[0]) {
-            b.add(printed ? ",%s" : "%s", index);
+            text_add(b, printed ? ",%s" : "%s", index);
             printed = true;
         }
         if (pre) {
-            b.add("]");
+            text_add(b, "]");
             printed = true;
         }
     } else {
-        b.add("]");
-        if (index[0]) b.add(",%s", index);
+        text_add(b, "]");
+        if (index[0]) text_add(b, ",%s", index);
         printed = true;
     }
-    if (od[0]) b.add(printed ? ",%s" : "%s", od);
-    b.add(")");
+    if (od[0]) text_add(b, printed ? ",%s" : "%s", od);
+    text_add(b, ")");
 }
 
 const char* dasm_ea_text(uint32_t field, uint32_t size) {
@@ -255,8 +256,8 @@ const char* dasm_register_list(uint32_t mask, bool reversed) {
             }
             int last = r;
             while (last + 1 < 8 && (regs & (1u << (last + 1)))) last++;
-            b.add("%s%c%d", first ? "" : "/", letter, r);
-            if (last > r) b.add("-%c%d", letter, last);
+            text_add(b, "%s%c%d", first ? "" : "/", letter, r);
+            if (last > r) text_add(b, "-%c%d", letter, last);
             first = false;
             r = last + 1;
         }
