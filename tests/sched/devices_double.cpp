@@ -1,9 +1,6 @@
 // Neighbours of the scheduler that these tests do not exercise.
-#include <cstdio>
-
 #include "board/video/io.h"
 #include "board/video/video.h"
-#include "m68k/disasm/disasm.h"
 
 uint16_t video_reg_read16(uint32_t) { return 0; }
 void video_reg_write16(uint32_t, uint16_t) {}
@@ -11,8 +8,3 @@ uint16_t palette_read16(uint32_t) { return 0; }
 void palette_write16(uint32_t, uint16_t) {}
 uint8_t io_read8(uint32_t) { return 0xFF; }
 void io_write8(uint32_t, uint8_t) {}
-
-uint32_t disassemble(char* buffer, size_t capacity, uint32_t address, uint32_t) {
-    snprintf(buffer, capacity, "insn@%06X", address);
-    return 2;
-}

@@ -131,15 +131,22 @@ TEST_F(run_stats_test, profile_prints_largest_first_and_ties_in_table_order) {
     profile_add(0x106, 0);  // claims nothing that prints
     // the slot of 0x100 precedes that of 0x102 in table order
     ASSERT_LT((0x100u * 2481u) % profile_slots, (0x102u * 2481u) % profile_slots);
+    // the instructions at those addresses, read through the memory map
+    static uint8_t page[0x10000];
+    const uint8_t code[] = {0x4E, 0x71, 0x70, 0xFF, 0x4E, 0xB9, 0x00, 0x12, 0x34, 0x56};
+    memcpy(page + 0x100, code, sizeof code);
+    uint8_t* saved_page = read_page_table[0];
+    read_page_table[0] = page;
     setenv("VX_PROFILE", "", 1);
     testing::internal::CaptureStderr();
     print_run_statistics();
     unsetenv("VX_PROFILE");
+    read_page_table[0] = saved_page;
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.substr(0, err.find("[exec]")),
-              "[profile]          9 interpreted from $000100  insn@000100\n"
-              "[profile]          9 interpreted from $000102  insn@000102\n"
-              "[profile]          2 interpreted from $000104  insn@000104\n");
+              "[profile]          9 interpreted from $000100  nop\n"
+              "[profile]          9 interpreted from $000102  moveq   #-$1, D0\n"
+              "[profile]          2 interpreted from $000104  jsr     $123456.l\n");
 }
 
 TEST_F(run_stats_test, full_profile_table_drops_new_addresses) {
