@@ -181,7 +181,7 @@ uint32_t interp_get_reg(int reg) {
     case 15:
     case 18: return st.regs[15];
     case 16: return st.pc;
-    case 17: return compose_sr();
+    case 17: return interp_compose_sr();
     case 19: return st.sr_s ? st.stack_slots[0] : st.regs[15];
     case 20: return (st.sr_s && !st.sr_m) ? st.regs[15] : st.stack_slots[4];
     case 21: return (st.sr_s && st.sr_m) ? st.regs[15] : st.stack_slots[6];

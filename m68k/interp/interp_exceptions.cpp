@@ -1,7 +1,7 @@
 // Exception entry, interrupts and status-register writes.
 #include "m68k/interp/interp_internal.h"
 
-uint32_t compose_sr() {
+uint32_t interp_compose_sr() {
     return st.sr_t1 | st.sr_t0 | ((st.sr_s | st.sr_m) << 11) | st.irq_mask | compose_ccr();
 }
 
@@ -16,7 +16,7 @@ void unpack_sr_fields(uint32_t v) {
 
 // Saves A7 in the current mode's slot and continues on the supervisor stack.
 static uint32_t enter_supervisor() {
-    uint32_t sr = compose_sr();
+    uint32_t sr = interp_compose_sr();
     st.sr_t1 = st.sr_t0 = 0;
     st.stack_slots[stack_slot()] = st.regs[15];
     st.sr_s = 4;

@@ -121,7 +121,7 @@ void patterns_muldiv();
 
 // ---- exceptions and the status register -----------------------------------
 
-uint32_t compose_sr();
+uint32_t interp_compose_sr();
 void unpack_sr_fields(uint32_t v);  // flags, mask, T, S, M; moves no stack pointer
 void enter_exception(uint32_t vector, uint32_t pushed_pc);
 void write_sr(uint32_t value);

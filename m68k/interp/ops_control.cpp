@@ -78,7 +78,7 @@ void op_reset() {
 void op_nop() {}
 
 template <int f> void op_move_from_sr() {
-    const uint32_t sr = compose_sr();
+    const uint32_t sr = interp_compose_sr();
     if constexpr (f == f_dn) set_dn<2>(ea_reg(), sr);
     else write_mem<2>(ea_address<2, f>(ea_reg()), sr);
 }

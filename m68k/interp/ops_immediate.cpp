@@ -52,17 +52,17 @@ void op_eori_to_ccr() { unpack_ccr(compose_ccr() ^ (fetch16() & 0xFF)); }
 void op_ori_to_sr() {
     if (!st.sr_s) return raise_privilege_violation();
     uint32_t e = fetch16();
-    write_sr(compose_sr() | e);
+    write_sr(interp_compose_sr() | e);
 }
 void op_andi_to_sr() {
     if (!st.sr_s) return raise_privilege_violation();
     uint32_t e = fetch16();
-    write_sr(compose_sr() & e);
+    write_sr(interp_compose_sr() & e);
 }
 void op_eori_to_sr() {
     if (!st.sr_s) return raise_privilege_violation();
     uint32_t e = fetch16();
-    write_sr(compose_sr() ^ e);
+    write_sr(interp_compose_sr() ^ e);
 }
 
 namespace {
