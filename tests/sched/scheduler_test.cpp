@@ -42,7 +42,7 @@ void idle_routine() {
 }
 void lowering_routine() {
     cpu_clock += 20;
-    lower_run_target(cpu_clock + 30);  // as a device does when the program arms its timer
+    bus_write16(0x3C000A, 0x0100);  // the program arms the video timer
     for (;;) {
         cpu_clock += 10;
         if (cpu_clock >= run_target_clock) {
