@@ -2,7 +2,9 @@
 // logged, and a scripted interpreter re-runs the block against the log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
