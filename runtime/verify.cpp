@@ -1,0 +1,178 @@
+// The access log, the bus while a block is logged, and the replay of the
+// interpreter's accesses against the log.
+#include "runtime/verify.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/memory_map.h"
+
+access_record* access_log;
+uint64_t access_log_count;
+uint64_t access_log_capacity;
+
+uint8_t access_logging;
+uint8_t* saved_read_page_table[256];
+uint8_t* saved_write_page_table[256];
+
+uint8_t verify_replay_active;
+const access_record* verify_native_log;
+uint64_t verify_native_count;
+uint64_t verify_replay_index;
+uint8_t verify_diverged;
+char verify_message[256];
+uint64_t verify_interp_count;
+access_record verify_interp_log[verify_interp_log_size];
+uint32_t verify_pc_ring[verify_pc_ring_size];
+
+namespace {
+
+constexpr uint64_t first_log_capacity = 4096;
+
+[[noreturn]] void out_of_memory() {
+    std::fputs("error: out of memory\n", stderr);
+    std::exit(1);
+}
+
+void grow_log() {
+    uint64_t capacity = access_log_capacity == 0 ? first_log_capacity : access_log_capacity * 2;
+    if (capacity > SIZE_MAX / sizeof(access_record)) out_of_memory();
+    void* grown = std::realloc(access_log, static_cast<size_t>(capacity) * sizeof(access_record));
+    if (!grown) out_of_memory();
+    access_log = static_cast<access_record*>(grown);
+    access_log_capacity = capacity;
+}
+
+void append(uint8_t is_write, uint8_t size, uint32_t address, uint32_t value) {
+    if (access_log_count == access_log_capacity) grow_log();
+    access_log[access_log_count++] = access_record{is_write, size, {0, 0}, address, value};
+}
+
+const char* kind(const access_record& r) { return r.is_write ? "write" : "read"; }
+
+void note_interp_access(uint8_t is_write, uint8_t size, uint32_t address, uint32_t value) {
+    if (verify_interp_count < verify_interp_log_size)
+        verify_interp_log[verify_interp_count] = access_record{is_write, size, {0, 0}, address, value};
+    verify_interp_count++;
+}
+
+// Only the first divergence is kept: later ones follow from it.
+bool first_divergence() {
+    if (verify_diverged) return false;
+    verify_diverged = 1;
+    return true;
+}
+
+}  // namespace
+
+void begin_access_log() {
+    std::memcpy(saved_read_page_table, read_page_table, sizeof read_page_table);
+    std::memcpy(saved_write_page_table, write_page_table, sizeof write_page_table);
+    std::memset(read_page_table, 0, sizeof read_page_table);
+    std::memset(write_page_table, 0, sizeof write_page_table);
+    access_log_count = 0;
+    access_logging = 1;
+}
+
+uint64_t end_access_log(access_record** out) {
+    access_logging = 0;
+    std::memcpy(read_page_table, saved_read_page_table, sizeof read_page_table);
+    std::memcpy(write_page_table, saved_write_page_table, sizeof write_page_table);
+    *out = access_log;
+    return access_log_count;
+}
+
+uint8_t logged_bus_read8(uint32_t address) {
+    const uint8_t* page = saved_read_page_table[(address >> 16) & 0xFF];
+    uint8_t value = page ? page[address & 0xFFFF] : device_read8(address);
+    append(0, 1, address, value);
+    return value;
+}
+
+uint16_t logged_bus_read16(uint32_t address) {
+    const uint8_t* page = saved_read_page_table[(address >> 16) & 0xFF];
+    uint16_t value;
+    if (page) {
+        uint32_t offset = address & 0xFFFE;
+        value = static_cast<uint16_t>(page[offset] << 8 | page[offset + 1]);
+    } else {
+        value = device_read16(address);
+    }
+    append(0, 2, address, value);
+    return value;
+}
+
+// The record goes first: a device write may re-point pages or reach back
+// into the scheduler, and the log must show the access where it was made.
+void logged_bus_write8(uint32_t address, uint32_t value) {
+    append(1, 1, address, value & 0xFF);
+    uint8_t* page = saved_write_page_table[(address >> 16) & 0xFF];
+    if (page)
+        page[address & 0xFFFF] = static_cast<uint8_t>(value);
+    else
+        device_write8(address, value);
+}
+
+void logged_bus_write16(uint32_t address, uint32_t value) {
+    append(1, 2, address, value & 0xFFFF);
+    uint8_t* page = saved_write_page_table[(address >> 16) & 0xFF];
+    if (page) {
+        uint32_t offset = address & 0xFFFE;
+        page[offset] = static_cast<uint8_t>(value >> 8);
+        page[offset + 1] = static_cast<uint8_t>(value);
+    } else {
+        device_write16(address, value);
+    }
+}
+
+void begin_replay(const access_record* log, uint64_t count) {
+    verify_native_log = log;
+    verify_native_count = count;
+    verify_replay_index = 0;
+    verify_diverged = 0;
+    verify_message[0] = 0;
+    verify_interp_count = 0;
+    verify_replay_active = 1;
+}
+
+uint32_t verify_replay_read(uint32_t address, uint32_t size) {
+    uint32_t a = address & 0xFFFFFF;
+    note_interp_access(0, static_cast<uint8_t>(size), a, 0);
+    if (verify_replay_index < verify_native_count) {
+        const access_record& r = verify_native_log[verify_replay_index];
+        if (!r.is_write && r.size == size && r.address == a) {
+            verify_replay_index++;
+            return r.value;
+        }
+        if (first_divergence())
+            std::snprintf(verify_message, sizeof verify_message, "interpreter read%d $%06X where native did %s%d $%06X",
+                          int(size * 8), unsigned(a), kind(r), int(r.size * 8), unsigned(r.address));
+        return 0;
+    }
+    if (first_divergence())
+        std::snprintf(verify_message, sizeof verify_message, "interpreter read%d $%06X after native's last access",
+                      int(size * 8), unsigned(a));
+    return 0;
+}
+
+void verify_check_write(uint32_t address, uint32_t size, uint32_t value) {
+    uint32_t a = address & 0xFFFFFF;
+    note_interp_access(1, static_cast<uint8_t>(size), a, value);
+    if (verify_replay_index < verify_native_count) {
+        const access_record& r = verify_native_log[verify_replay_index];
+        if (r.is_write && r.size == size && r.address == a && r.value == value) {
+            verify_replay_index++;
+            return;
+        }
+        if (first_divergence())
+            std::snprintf(verify_message, sizeof verify_message,
+                          "interpreter write%d $%06X=%X where native did %s%d $%06X=%X", int(size * 8), unsigned(a),
+                          unsigned(value), kind(r), int(r.size * 8), unsigned(r.address), unsigned(r.value));
+        return;
+    }
+    if (first_divergence())
+        std::snprintf(verify_message, sizeof verify_message, "interpreter write%d $%06X=%X after native's last access",
+                      int(size * 8), unsigned(a), unsigned(value));
+}
