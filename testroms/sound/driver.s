@@ -205,6 +205,8 @@ cmd_fm: ld      a,c
 1$:     ld      d,#0x28         ; key off first so that the note starts again
         ld      e,#0x01
         call    ym0
+        ld      a,c
+        and     #0x07
         add     a,a
         ld      e,a
         ld      d,#0

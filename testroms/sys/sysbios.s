@@ -46,7 +46,8 @@ reset:
         | Work RAM: test every long with its own address, then clear it.
         lea     WORK_RAM,%a0
         move.w  #0x3FFF,%d1
-1:      move.l  %a0,(%a0)+
+1:      move.l  %a0,%d3
+        move.l  %d3,(%a0)+
         dbra    %d1,1b
         lea     WORK_RAM,%a0
         move.w  #0x3FFF,%d1
