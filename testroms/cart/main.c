@@ -380,7 +380,7 @@ static void enter_screen(void)
         print(17, 5, 0, "SHRINK");
         print(2, 13, 0, "FLIPS: NONE X Y XY");
         print(2, 18, 0, "ANIM 8 / 4");
-        print(14, 18, 0, "SECOND PAIR");
+        print(20, 18, 0, "SECOND PAIR");
         print(2, 27, 7, "B: PALETTE BANK");
         print(2, 26, 0, "PALETTE BANK");
         print_dec(16, 26, 1, (uint32_t)palette_bank, 1);
@@ -397,11 +397,11 @@ static void enter_screen(void)
         clear_tiles(14);
         sprite_tile(14, 0, T_ANIM4, 16, 4);
         sprite_place(14, 48, 152, 1, 15, 255);
-        picture(15, 112, 152, T_CRATE, 18, 15, 255);
+        picture(15, 160, 152, T_CRATE, 18, 15, 255);
         clear_tiles(19);
         sprite_tile(19, 0, T_CHECKER, 19, 0);
         sprite_tile(19, 1, T_RAMP, 16, 0);
-        sprite_place(19, 200, 152, 2, 15, 255);
+        sprite_place(19, 240, 152, 2, 15, 255);
         set_video_mode((uint16_t)((video_mode & 0x00F0) | (7 << 8)));   /* a step every 8 frames */
         break;
     case SCR_TEXT:
@@ -659,6 +659,7 @@ int main(void)
     palettes_for_bank(1);
     set_palette_bank(0);
     palettes_for_bank(0);
+    SYS_KICK();
     backup_ram_boot();
     game_text = 1;                      /* the system selected our tiles */
     sound_command(0x02);

@@ -49,6 +49,7 @@ reset:
 1:      move.l  %a0,%d3
         move.l  %d3,(%a0)+
         dbra    %d1,1b
+        move.b  %d0,WATCHDOG
         lea     WORK_RAM,%a0
         move.w  #0x3FFF,%d1
         moveq   #0,%d2                  | bad longs
