@@ -280,6 +280,10 @@ class CpuPrograms(unittest.TestCase):
             self.assertEqual(len(p), 0x100000)
             self.assertEqual(p[0x100:0x104], b"VXTC", name)
             self.assertEqual(be32(p, 4), be32(p, 0x104), name)
+            self.assertEqual(be32(p, 0), 0x10D000, name)
+            for v in range(2, 64):
+                t = be32(p, 4 * v)
+                self.assertTrue(0x100 <= t < 0x100000 and t % 2 == 0, "%s: vector %d" % (name, v))
             for other in ("vxt-prog2.rom", "vxt-obj1.rom", "sysbios-e2.rom", "vxt-pcm2.rom"):
                 self.assertTrue(os.path.isfile(os.path.join(d, other)), "%s: %s" % (name, other))
             with open(os.path.join(d, "expected.txt")) as f:
