@@ -128,13 +128,13 @@ unknown:
         ld      a,#0xEE
         ret
 
-; Part 0 register d = e.
+; Chip, ports 4/5 (first register bank): register d = e.
 ym0:    ld      a,d
         out     (0x04),a
         ld      a,e
         out     (0x05),a
         ret
-; Part 1 register d = e.
+; Chip, ports 6/7 (second register bank): register d = e.
 ym1:    ld      a,d
         out     (0x06),a
         ld      a,e
