@@ -310,10 +310,10 @@ static void backup_ram_boot(void)
 }
 
 /* ---- screens ---- */
-enum { SCR_MENU, SCR_SPRITES, SCR_TEXT, SCR_RASTER, SCR_INPUTS, SCR_SOUND,
+enum { SCR_MENU, SCR_SPRITES, SCR_SPRITE_EDGES, SCR_TEXT, SCR_RASTER, SCR_INPUTS, SCR_SOUND,
        SCR_BANKS, SCR_BACKUP, SCR_CALENDAR, SCREENS };
 static const char *const screen_names[SCREENS] = {
-    "MENU", "SPRITES", "TEXT LAYER", "RASTER", "INPUTS", "SOUND",
+    "MENU", "SPRITES", "SPRITE EDGES", "TEXT LAYER", "RASTER", "INPUTS", "SOUND",
     "BANKS AND VECTORS", "BACKUP RAM AND WATCHDOG", "CALENDAR",
 };
 
@@ -403,6 +403,32 @@ static void enter_screen(void)
         sprite_tile(19, 1, T_RAMP, 16, 0);
         sprite_place(19, 240, 152, 2, 15, 255);
         set_video_mode((uint16_t)((video_mode & 0x00F0) | (7 << 8)));   /* a step every 8 frames */
+        break;
+    case SCR_SPRITE_EDGES:
+        /* 100 sprites across lines 120-135: only the first 96 are drawn */
+        for (int i = 0; i < 100; i++) {
+            clear_tiles(100 + i);
+            sprite_tile(100 + i, 0, T_RAMP, 16, 0);
+            sprite_place(100 + i, 3 * i, 120, 1, 15, 255);
+        }
+        /* taller than 32 tiles: on every line, after the row above, so it
+         * is itself cut on the row's lines */
+        clear_tiles(300);
+        for (int slot = 0; slot < 16; slot++)
+            sprite_tile(300, slot, (uint32_t)(T_BALL + slot), 17, 0);
+        sprite_place(300, 300, 0, 33, 15, 255);
+        /* X 500: only its last four columns, at the left edge */
+        clear_tiles(301);
+        sprite_tile(301, 0, T_CHECKER, 19, 0);
+        sprite_place(301, 500, 40, 1, 15, 255);
+        /* tile bits 16-19 from the attribute, beyond the tile count: masked */
+        clear_tiles(302);
+        sprite_tile(302, 0, 0xF0000u | T_CRATE, 18, 0);
+        sprite_place(302, 16, 168, 1, 15, 255);
+        print(2, 7, 0, "X 500 WRAPS TO THE LEFT");
+        print(2, 14, 0, "100 SPRITES, 96 A LINE");
+        print(2, 21, 0, "TILE F0000 + CRATE, MASKED");
+        print(2, 24, 0, "RIGHT: 33 TILES HIGH");
         break;
     case SCR_TEXT:
         for (int r = 0; r < 8; r++)
