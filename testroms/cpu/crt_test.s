@@ -5,9 +5,11 @@
 |
 | Result block at 0x10E000: +0 magic "RSLT" (written last), +4 count,
 | +8 checksum (c = rol(c, 1) ^ value over the values in order), +16 values.
-| Exceptions are counted per vector in exc_counts; illegal, line A and line
-| F resume after the instruction, a privilege violation resumes after the
-| instruction in supervisor mode.
+| test_main runs with interrupts on: the vertical blank acknowledges and
+| kicks the watchdog. Exceptions are counted per vector in exc_counts;
+| illegal, line A and line F resume after the instruction, a privilege
+| violation resumes after the instruction in supervisor mode, the other
+| interrupt levels are acknowledged.
         .include "hw.inc"
         .equ    RESULT_BASE,    0x10E000
         .equ    RESULT_MAGIC,   0x52534C54
@@ -15,7 +17,11 @@
         .section .vectors,"ax"
         .long   0x10D000
         .long   _start
-        .irp    n,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+        .irp    n,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24
+        .long   exc_\n
+        .endr
+        .long   vblank
+        .irp    n,26,27,28,29,30,31
         .long   exc_\n
         .endr
         .irp    n,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63
@@ -48,6 +54,7 @@ _start:
 4:      lea     RESULT_BASE,%a1
         clr.l   (%a1)
         pea     16(%a1)
+        move.w  #0x2000,%sr             | the vertical blank keeps the watchdog fed
         jsr     test_main
         addq.l  #4,%sp
         move.w  #0x2700,%sr             | whatever the test did
@@ -97,7 +104,13 @@ _start:
 7:      jsr     0xC0011E                | wait_vblank, which kicks the watchdog
         bra.s   7b
 
-        .irp    n,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63
+vblank:
+        move.w  #4,IRQ_ACK
+        move.b  %d0,WATCHDOG
+        addq.l  #1,exc_counts+4*25
+        rte
+
+        .irp    n,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63
 exc_\n:
         move.w  #\n,-(%sp)
         bra     exc_dispatch
@@ -120,8 +133,8 @@ exc_dispatch:
         beq.s   3f
         cmp.w   #11,%d0
         beq.s   3f
-        sub.w   #25,%d0                 | interrupts: acknowledge the level
-        cmp.w   #2,%d0
+        sub.w   #26,%d0                 | interrupt levels 2 and 3: acknowledge
+        cmp.w   #1,%d0
         bhi.s   4f
         move.b  irq_ack_bits(%pc,%d0.w),%d0
         move.w  %d0,IRQ_ACK
@@ -132,7 +145,7 @@ exc_dispatch:
         addq.l  #2,%sp
         rte
 
-irq_ack_bits:   .byte   4, 2, 1
+irq_ack_bits:   .byte   2, 1
 title:          .asciz  "VARNIX CPU TEST"
 msg_count:      .asciz  "COUNT"
 msg_sum:        .asciz  "CHECKSUM"

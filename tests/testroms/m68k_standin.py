@@ -23,7 +23,11 @@ class Board:
     """Work RAM, program region, system ROM, VRAM and the latches the
     programs touch."""
 
-    def __init__(self, program, system_rom, program2=b""):
+    def __init__(self, program, system_rom, program2=b"", frame=4000):
+        self.frame = frame               # instructions between two vertical blanks
+        # Eight real frames hold some 160,000 instructions; the vertical
+        # blank comes sooner here only to keep the runs short.
+        self.watchdog_instructions = 160000
         self.prog = bytearray(program.ljust(0x100000, b"\0"))
         self.prog2 = bytearray(program2)
         self.sys = bytes(system_rom)
@@ -41,6 +45,21 @@ class Board:
         self.sound_id = 0x53             # the system's sound program until a cartridge's is selected
         self.system_port = 0xFF          # active low: bit 0 P1 start
         self.p1_port = 0xFF
+        self.status_port = 0xFF          # active low: bit 0 coin 1
+        self.video_mode = 0
+        self.timer_reload = 0
+        self.watchdog_deadline = None    # in instructions; None = disarmed
+        self.resets = 0
+
+    def reset(self):
+        """The watchdog's reset: memory and backup RAM stay."""
+        self.vram = [0] * 0x10000
+        self.vram_addr, self.vram_mod = 0, 1
+        self.vector_page, self.bram_locked, self.bank = True, True, 0
+        self.pending = 4
+        self.sound_id = 0x53
+        self.watchdog_deadline = None
+        self.resets += 1
 
     def _vram_index(self, a):
         return a if a < 0x8000 else 0x8000 + (a & 0x7FF)
@@ -66,6 +85,8 @@ class Board:
             return self.p1_port
         if a == 0x380000:
             return self.system_port
+        if a == 0x320001:
+            return self.status_port
         if 0x300000 <= a < 0x400000:
             return 0xFF
         if 0xC00000 <= a < 0xD00000:
@@ -91,6 +112,8 @@ class Board:
         v &= 0xFF
         if 0x100000 <= a < 0x200000:
             self.ram[a & 0xFFFF] = v
+        elif 0x300000 <= a < 0x320000 and a & 1:
+            self.watchdog_deadline = self.instructions + self.watchdog_instructions
         elif 0xD00000 <= a < 0xE00000:
             if not self.bram_locked:
                 self.bram[a & 0xFFFF] = v
@@ -121,6 +144,12 @@ class Board:
                 self.vram_addr = ((self.vram_addr + self.vram_mod) & 0x7FFF) | (self.vram_addr & 0x8000)
             elif reg == 4:
                 self.vram_mod = v
+            elif reg == 6:
+                self.video_mode = v
+            elif reg == 8:
+                self.timer_reload = (v << 16) | (self.timer_reload & 0xFFFF)
+            elif reg == 0xA:
+                self.timer_reload = (self.timer_reload & 0xFFFF0000) | v
             elif reg == 0xC:
                 if v & 1:
                     self.pending &= ~4
@@ -148,7 +177,14 @@ class Cpu:
         self.s = 1
         self.t = 0
         self.mask = 7
-        self.stopped = False
+        self.reset()
+
+    def reset(self):
+        self.d = [0] * 8
+        self.a = [0] * 8
+        self.other_sp = 0
+        self.x = self.n = self.z = self.v = self.c = 0
+        self.s, self.t, self.mask = 1, 0, 7
         self.a[7] = self.read(0, 4)
         self.pc = self.read(4, 4)
 
@@ -323,16 +359,19 @@ class Cpu:
                 not n, n, n == v, n != v, n == v and not z, z or n != v][cc]
 
     # ---- run ----
-    def run(self, limit, stop_at=None, vblank_every=4000):
+    def run(self, limit, stop_at=None):
+        b = self.b
         for _ in range(limit):
-            self.b.instructions += 1
-            if self.b.instructions % vblank_every == 0:
-                self.b.pending |= 1
+            b.instructions += 1
+            if b.instructions % b.frame == 0:
+                b.pending |= 1
+                if b.watchdog_deadline is not None and b.instructions >= b.watchdog_deadline:
+                    b.reset()
+                    self.reset()
             level = self.b.pending.bit_length()
             if level > self.mask:
                 self.exception(24 + level)
                 self.mask = level
-                self.stopped = False
             if stop_at is not None and stop_at(self):
                 return True
             self.step()

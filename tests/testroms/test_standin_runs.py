@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import m68k_standin as m68k  # noqa: E402
 
 ARGS = None
-FRAME = 4000        # instructions between two vertical blanks on the stand-in
+FRAME = 4000        # instructions between two vertical blanks, the stand-in's default
 
 
 def unswap(data):
@@ -105,7 +105,35 @@ class Cartridge(unittest.TestCase):
                 self.assertEqual(rows[24].split(), ["TEXT", "TILES", "SYSTEM"])
                 self.assertEqual(rows[25].split(), ["SOUND", "DRIVER", "53"])
                 self.press("p1_port", 0xEF)
+            vram = self.board.vram
+            if screen == 1:
+                self.assertEqual(vram[0x8001], 0x0FFF)                         # F 15, V 255
+                self.assertEqual(vram[0x8201], ((496 - 40) << 7) | 4)          # line 40, 4 tiles
+                self.assertEqual(vram[0x8401], 16 << 7)
+                self.assertEqual([vram[0x8200 + s] for s in (2, 3, 4)], [0x40] * 3)   # chained
+                self.assertEqual([vram[64 * s + 1] for s in range(9, 13)], [(19 << 8) | f for f in range(4)])
+                self.assertEqual(vram[64 * 13 + 1], (16 << 8) | 8)             # 8-frame animation
+                self.assertEqual(vram[64 * 14 + 1], (16 << 8) | 4)             # 4-frame animation
+                self.assertEqual([vram[64 * 15 + 2 * r] for r in range(4)], [1040, 1041, 1042, 1043])
+                self.assertEqual(self.board.video_mode >> 8, 7)                 # animation speed
+            if screen == 2:
+                self.assertEqual(vram[0x8200 + 300] & 0x3F, 33)
+                self.assertEqual(vram[0x8400 + 301] >> 7, 500)
+                self.assertEqual((vram[64 * 302], vram[64 * 302 + 1]), (1040, (18 << 8) | 0xF0))
+                on_row = [s for s in range(381) if vram[0x8200 + s] == ((496 - 120) << 7) | 1]
+                self.assertEqual(on_row, list(range(100, 200)))
+            if screen == 4:
+                self.assertEqual(self.board.video_mode & 0xF0, 0xD0)           # irq, at blank, repeat
+                self.assertEqual(self.board.timer_reload, 39648)
+            if screen == 6:
+                self.press("p1_port", 0xEF)                                     # A: FM note 0
+                self.assertEqual(self.rows()[20].split(), ["LAST", "COMMAND", "10"])
+                self.assertEqual(self.rows()[21].split(), ["REPLY", "10"])
+                self.press("p1_port", 0x7F)                                     # D: ADPCM-B sample 0
+                self.assertEqual(self.rows()[20].split(), ["LAST", "COMMAND", "40"])
             if screen == 5:
+                self.press("status_port", 0xFE)                                 # coin 1
+                self.assertEqual(self.rows()[12].split(), ["COIN", "1", "1"])
                 self.board.p1_port = 0xEE                        # up and A held
                 self.frames(3)
                 self.assertEqual(self.rows()[6].split(), ["P1", "U...A..."])
@@ -124,6 +152,17 @@ class Cartridge(unittest.TestCase):
         self.assertEqual(backup[7].split()[-1], "LANDS")
         self.assertEqual(backup[8].split()[-1], "DROPPED")
         self.assertEqual(seen[6][12].split(), ["DRIVER", "43"])
+        # Back to the watchdog screen, stop the kicks: the board resets, the
+        # system boots again and the cartridge counts a second boot.
+        self.press("system_port", 0xFD)                                         # P1 select
+        self.assertEqual(self.rows()[3].split()[1], "8")
+        self.press("p1_port", 0xEF, frames=1)
+        self.frames(40)
+        self.assertEqual(self.board.resets, 1)
+        self.frames(60)
+        rows = self.rows()
+        self.assertEqual(rows[3].split(), ["SCREEN", "0", "MENU"])
+        self.assertEqual(rows[18].split(), ["BOOT", "COUNT", "2"])
 
 
 def main():
