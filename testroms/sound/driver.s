@@ -212,14 +212,13 @@ cmd_fm: ld      a,c
         ld      d,#0
         ld      hl,#fm_fnum
         add     hl,de
-        ld      a,(hl)
         inc     hl
-        ld      b,(hl)          ; block and high bits
-        ld      d,#0xA5
-        ld      e,b
+        ld      d,#0xA5         ; block and high bits first
+        ld      e,(hl)
         call    ym0
+        dec     hl
         ld      d,#0xA1
-        ld      e,a
+        ld      e,(hl)
         call    ym0
         ld      d,#0x28
         ld      e,#0xF1
