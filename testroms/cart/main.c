@@ -654,7 +654,9 @@ static void update_screen(uint32_t held, uint32_t pressed, uint16_t line)
     case SCR_CALENDAR: {
         uint8_t t[6];
         calendar_read(t);
-        char date[11] = "20YY-MM-DD";
+        /* aligned: gcc initializes a local array with long moves even
+         * where it placed it at an odd address */
+        char date[11] __attribute__((aligned(2))) = "20YY-MM-DD";
         date[2] = (char)('0' + (t[5] >> 4));
         date[3] = (char)('0' + (t[5] & 15));
         int month = t[4] >> 4;
@@ -663,7 +665,7 @@ static void update_screen(uint32_t held, uint32_t pressed, uint16_t line)
         date[8] = (char)('0' + (t[3] >> 4));
         date[9] = (char)('0' + (t[3] & 15));
         print(16, 6, 1, date);
-        char time[9] = "HH:MM:SS";
+        char time[9] __attribute__((aligned(2))) = "HH:MM:SS";
         for (int i = 0; i < 3; i++) {
             time[3 * i] = (char)('0' + (t[2 - i] >> 4));
             time[3 * i + 1] = (char)('0' + (t[2 - i] & 15));

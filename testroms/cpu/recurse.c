@@ -66,7 +66,7 @@ uint32_t test_main(uint32_t *out)
     hanoi(10, 1, 3, 2);
     out[n++] = moves;
     out[n++] = trail;
-    uint8_t digits[6] = {1, 2, 3, 4, 5, 6};
+    uint8_t digits[6] __attribute__((aligned(2))) = {1, 2, 3, 4, 5, 6};  /* see sort.c */
     permute(digits, 0, 6);
     out[n++] = perm_count;
     out[n++] = perm_sum;

@@ -77,7 +77,8 @@ uint32_t test_main(uint32_t *out)
         my_itoa(nums[i], buf);
         out[n++] = ((uint32_t)my_strlen(buf) << 24) ^ hash_str(buf);
     }
-    char text[] = "the quick brown fox jumps over the lazy dog";
+    /* aligned: gcc may initialize a local array with long moves wherever it placed it */
+    char text[] __attribute__((aligned(2))) = "the quick brown fox jumps over the lazy dog";
     int len = my_strlen(text);
     for (int i = 0; i < len / 2; i++) { char t = text[i]; text[i] = text[len - 1 - i]; text[len - 1 - i] = t; }
     for (int i = 0; i < len; i++) if (text[i] >= 'a' && text[i] <= 'z') text[i] = (char)(text[i] - 32);

@@ -50,6 +50,12 @@ class Board:
         self.timer_reload = 0
         self.watchdog_deadline = None    # in instructions; None = disarmed
         self.resets = 0
+        # Calendar: a fixed time, 2026-12-19 (Saturday) 04:05:06, in the
+        # chip's 48-bit layout.
+        self.calendar_now = 0x26C6_19_04_05_06
+        self.calendar_time = 0
+        self.calendar_command = self.calendar_mode = 0
+        self.calendar_clk = self.calendar_stb = 0
 
     def reset(self):
         """The watchdog's reset: memory and backup RAM stay."""
@@ -86,7 +92,8 @@ class Board:
         if a == 0x380000:
             return self.system_port
         if a == 0x320001:
-            return self.status_port
+            data = (self.calendar_time & 1) if self.calendar_mode == 1 else 1
+            return (self.status_port & 0x7F) | (data << 7)
         if 0x300000 <= a < 0x400000:
             return 0xFF
         if 0xC00000 <= a < 0xD00000:
@@ -112,6 +119,17 @@ class Board:
         v &= 0xFF
         if 0x100000 <= a < 0x200000:
             self.ram[a & 0xFFFF] = v
+        elif a == 0x380051:
+            din, clk, stb = v & 1, (v >> 1) & 1, (v >> 2) & 1
+            if clk and not self.calendar_clk:
+                self.calendar_command = (din << 3) | (self.calendar_command >> 1)
+                if self.calendar_mode == 1:
+                    self.calendar_time = (din << 47) | (self.calendar_time >> 1)
+            if stb and not self.calendar_stb:
+                self.calendar_mode = self.calendar_command & 15
+                if self.calendar_mode == 3:
+                    self.calendar_time = self.calendar_now
+            self.calendar_clk, self.calendar_stb = clk, stb
         elif 0x300000 <= a < 0x320000 and a & 1:
             self.watchdog_deadline = self.instructions + self.watchdog_instructions
         elif 0xD00000 <= a < 0xE00000:
@@ -190,6 +208,8 @@ class Cpu:
 
     # ---- memory ----
     def read(self, addr, size):
+        if size > 1 and addr & 1:
+            raise Halt("%d-byte read at odd address %06X near %06X" % (size, addr, self.pc))
         if size == 1:
             return self.b.read8(addr)
         if size == 2:
@@ -197,6 +217,8 @@ class Cpu:
         return (self.b.read16(addr) << 16) | self.b.read16(addr + 2)
 
     def write(self, addr, size, v):
+        if size > 1 and addr & 1:
+            raise Halt("%d-byte write at odd address %06X near %06X" % (size, addr, self.pc))
         if size == 1:
             self.b.write8(addr, v)
         elif size == 2:
@@ -206,6 +228,8 @@ class Cpu:
             self.b.write16(addr + 2, v)
 
     def fetch(self):
+        if self.pc & 1:
+            raise Halt("odd program counter %06X" % self.pc)
         w = self.b.read16(self.pc)
         self.pc = (self.pc + 2) & 0xFFFFFFFF
         return w

@@ -139,6 +139,10 @@ class Cartridge(unittest.TestCase):
                 self.assertEqual(self.rows()[6].split(), ["P1", "U...A..."])
                 self.board.p1_port = 0xFF
                 self.frames(3)
+        calendar = seen[9]
+        self.assertEqual(calendar[6].split(), ["DATE", "2026-12-19"])
+        self.assertEqual(calendar[7].split(), ["TIME", "04:05:06"])
+        self.assertEqual(calendar[8].split(), ["WEEKDAY", "SAT"])
         banks = seen[7]
         self.assertEqual(banks[7].split()[-1], "000000A8")
         self.assertEqual(banks[9].split()[-1], "78825239")
