@@ -64,6 +64,17 @@ class Program(unittest.TestCase):
         self.assertEqual(board.text_row(6).split(), ["CHECKSUM", "%08X" % checksum])
 
 
+class SystemAlone(unittest.TestCase):
+    def test_without_a_cartridge_it_says_so_and_keeps_the_watchdog_fed(self):
+        board = m68k.Board(b"", load(os.path.join(ARGS.roms, "sysbios-e2.rom")))
+        cpu = m68k.Cpu(board)
+        cpu.run(1_000_000)
+        self.assertEqual(board.text_row(8).strip(), "NO CARTRIDGE")
+        self.assertEqual(board.text_row(3).strip(), "VARNIX TEST SYSTEM 1.0")
+        self.assertEqual(board.resets, 0)
+        self.assertTrue(board.vector_page, "the system's vectors stay selected")
+
+
 class Cartridge(unittest.TestCase):
     def setUp(self):
         self.board, self.cpu = boot(os.path.join(ARGS.roms, "vxt-prog1.rom"), with_banks=True)
@@ -177,8 +188,12 @@ def main():
     parser.add_argument("--program")
     parser.add_argument("--cartridge", action="store_true")
     ARGS, rest = parser.parse_known_args()
-    case = Cartridge if ARGS.cartridge else Program
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(case)
+    loader = unittest.defaultTestLoader
+    if ARGS.cartridge:
+        suite = unittest.TestSuite([loader.loadTestsFromTestCase(SystemAlone),
+                                    loader.loadTestsFromTestCase(Cartridge)])
+    else:
+        suite = loader.loadTestsFromTestCase(Program)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
 
