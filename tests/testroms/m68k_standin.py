@@ -23,7 +23,7 @@ class Board:
     """Work RAM, program region, system ROM, VRAM and the latches the
     programs touch."""
 
-    def __init__(self, program, system_rom, program2=b"", frame=4000):
+    def __init__(self, program, system_rom, program2=b"", frame=4000, sound_roms=None):
         self.frame = frame               # instructions between two vertical blanks
         # Eight real frames hold some 160,000 instructions; the vertical
         # blank comes sooner here only to keep the runs short.
@@ -43,6 +43,11 @@ class Board:
         self.instructions = 0
         self.reply = 0
         self.sound_id = 0x53             # the system's sound program until a cartridge's is selected
+        # With the two sound programs ({1: system, 0: cartridge}) the latches
+        # reach the stand-in Z80 (z80_standin.py) instead of a fixed answer.
+        self.sound_roms = sound_roms
+        self.sound = None
+        self.select_sound(1)
         self.system_port = 0xFF          # active low: bit 0 P1 start
         self.p1_port = 0xFF
         self.status_port = 0xFF          # active low: bit 0 coin 1
@@ -63,9 +68,17 @@ class Board:
         self.vram_addr, self.vram_mod = 0, 1
         self.vector_page, self.bram_locked, self.bank = True, True, 0
         self.pending = 4
-        self.sound_id = 0x53
+        self.select_sound(1)
         self.watchdog_deadline = None
         self.resets += 1
+
+    def select_sound(self, which):
+        self.sound_id = 0x53 if which else 0x43
+        if self.sound_roms:
+            import z80_standin
+            latch, reply = (self.sound.latch, self.sound.reply) if self.sound else (0, 0)
+            self.sound = z80_standin.SoundBoard(self.sound_roms[which])
+            self.sound.latch, self.sound.reply = latch, reply
 
     def _vram_index(self, a):
         return a if a < 0x8000 else 0x8000 + (a & 0x7FF)
@@ -86,6 +99,9 @@ class Board:
             w = self.read16(a & ~1)
             return w & 0xFF if a & 1 else w >> 8
         if a == 0x320000:
+            if self.sound:
+                self.sound.run(40)
+                return self.sound.reply
             return self.reply
         if a == 0x300000:
             return self.p1_port
@@ -140,13 +156,18 @@ class Board:
         elif 0x2FFFF0 <= a < 0x300000:
             self.bank = v & 7
         elif a == 0x320000:
-            # The sound programs' protocol: 0 answers 0, the ping answers the
-            # program's letter, the rest echo.
-            self.reply = self.sound_id if v == 1 else v
+            if self.sound:
+                self.sound.command(v)
+            else:
+                # The sound programs' protocol: 0 answers 0, the ping answers
+                # the program's letter, the rest echo.
+                self.reply = self.sound_id if v == 1 else v
         elif 0x3A0000 <= a < 0x3C0000 and a & 1 and (a >> 1) & 7 == 1:
             self.vector_page = not (a & 0x10)
         elif 0x3A0000 <= a < 0x3C0000 and a & 1 and (a >> 1) & 7 == 5:
-            self.sound_id = 0x53 if not (a & 0x10) else 0x43
+            which = 0 if a & 0x10 else 1
+            if (0x53 if which else 0x43) != self.sound_id:
+                self.select_sound(which)
         elif 0x3A0000 <= a < 0x3C0000 and a & 1 and (a >> 1) & 7 == 6:
             self.bram_locked = not (a & 0x10)
 

@@ -28,10 +28,17 @@ def load(path):
         return unswap(f.read())
 
 
-def boot(program_path, with_banks=False):
+def boot(program_path, with_banks=False, with_sound=False):
     roms = ARGS.roms
     prog2 = load(os.path.join(roms, "vxt-prog2.rom")) if with_banks else b""
-    board = m68k.Board(load(program_path), load(os.path.join(roms, "sysbios-e2.rom")), prog2)
+    sound = None
+    if with_sound:
+        sound = {}
+        for which, name in ((1, "syssound.rom"), (0, "vxt-sound.rom")):
+            with open(os.path.join(roms, name), "rb") as f:
+                sound[which] = f.read()
+    board = m68k.Board(load(program_path), load(os.path.join(roms, "sysbios-e2.rom")), prog2,
+                       sound_roms=sound)
     return board, m68k.Cpu(board)
 
 
@@ -77,7 +84,7 @@ class SystemAlone(unittest.TestCase):
 
 class Cartridge(unittest.TestCase):
     def setUp(self):
-        self.board, self.cpu = boot(os.path.join(ARGS.roms, "vxt-prog1.rom"), with_banks=True)
+        self.board, self.cpu = boot(os.path.join(ARGS.roms, "vxt-prog1.rom"), with_banks=True, with_sound=True)
 
     def frames(self, n):
         self.cpu.run(FRAME * n)
@@ -137,9 +144,12 @@ class Cartridge(unittest.TestCase):
                 self.assertEqual(self.board.video_mode & 0xF0, 0xD0)           # irq, at blank, repeat
                 self.assertEqual(self.board.timer_reload, 39648)
             if screen == 6:
+                before = len(self.board.sound.writes)
                 self.press("p1_port", 0xEF)                                     # A: FM note 0
                 self.assertEqual(self.rows()[20].split(), ["LAST", "COMMAND", "10"])
                 self.assertEqual(self.rows()[21].split(), ["REPLY", "10"])
+                self.assertEqual(self.board.sound.writes[before:],
+                                 [(0, 0x28, 0x01), (0, 0xA5, 0x22), (0, 0xA1, 0x69), (0, 0x28, 0xF1)])
                 self.press("p1_port", 0x7F)                                     # D: ADPCM-B sample 0
                 self.assertEqual(self.rows()[20].split(), ["LAST", "COMMAND", "40"])
             if screen == 5:
