@@ -10,23 +10,7 @@
 
 namespace {
 
-const char expected_usage[] =
-    "usage: vx [options]\n"
-    "  --rom-path DIR        game ROM files (default: roms)\n"
-    "  --bios-path DIR       system ROM files (default: the ROM path)\n"
-    "  --bios FILE           system ROM (default: sysbios-e2.rom, TRQ Asia/Europe)\n"
-    "  --headless            no window; run as fast as possible\n"
-    "  --record FILE.mp4     pipe frames to ffmpeg\n"
-    "  --frames N            stop after N frames\n"
-    "  --screenshot N:FILE   save frame N as PNG (repeatable)\n"
-    "  --input FILE          scripted input (see docs/running.md)\n"
-    "  --interp              run everything in the interpreter\n"
-    "  --verify              re-run every recompiled block in the interpreter and compare\n"
-    "  --dump-misses FILE    write interpreted entry points for the recompiler\n"
-    "  --scale N             window scale (default 3)\n"
-    "  --fullscreen          start fullscreen (F11 toggles)\n"
-    "  --wav FILE            write the audio to a WAV file\n"
-    "  --mute                no sound from the window\n";
+const std::string expected_usage = usage_for("vx");
 
 std::string str(const char* s) { return s ? s : "<null>"; }
 
