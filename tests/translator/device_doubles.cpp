@@ -28,12 +28,15 @@ uint32_t disassemble(char* buffer, size_t capacity, uint32_t address, uint32_t) 
     return 2;
 }
 
-// The interpreter: these tests only run addresses that have routines, so
-// a run here is counted and the clock moved on to end the step.
+// The interpreter: keeps the state handed to it, runs nothing and lets the
+// clock move on; the tests count how often the scheduler came here.
+static uint32_t interp_regs[32];
 void interp_init() {}
 void interp_set_cpu_type(uint32_t) {}
-void interp_set_reg(int, uint32_t) {}
-uint32_t interp_get_reg(int) { return 0; }
+void interp_set_reg(int reg, uint32_t value) {
+    if (reg >= 0 && reg < 32) interp_regs[reg] = value;
+}
+uint32_t interp_get_reg(int reg) { return reg >= 0 && reg < 32 ? interp_regs[reg] : 0; }
 int32_t interp_execute(int32_t budget) {
     interp_runs++;
     return budget;

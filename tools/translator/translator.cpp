@@ -168,6 +168,41 @@ bool write_module(insn_cache& cache, const collection& routines, const std::stri
     return ok;
 }
 
+static int translate(const code_image& image, const game_descriptor& game, const std::vector<const char*>& roots_files,
+                     const char* out_dir, const char* name, int files, bool strict) {
+    std::vector<uint32_t> roots;
+    vector_roots(image, roots);
+    for (const char* f : roots_files)
+        if (!read_roots(f, roots)) return 1;
+
+    register_flow_emitters();
+    register_move_emitters();
+    insn_cache cache;
+    cache.image = &image;
+    collection routines = collect_routines(cache, usable_roots(roots), has_emitter);
+    int missing = 0;
+    if (strict) {
+        // Name each instruction left untranslated, so the failure says where.
+        for (const routine_info& r : routines.routines) {
+            routine_report report;
+            emit_routine(cache, r, report);
+            for (uint32_t a : report.missing) {
+                std::fprintf(stderr, "error: no translation for %s at $%06X (routine %s)\n",
+                             op_name(cache.at(a).kind), a, routine_name(r.root).c_str());
+                missing++;
+            }
+        }
+        if (missing) return 1;
+    }
+    if (!write_module(cache, routines, out_dir, name, files, missing)) return 1;
+
+    size_t entries = 0;
+    for (const routine_info& r : routines.routines) entries += r.entries.size();
+    std::fprintf(stderr, "[vxtranslate] %s: %zu routines, %zu entry points, %d instructions left to the interpreter\n",
+                 game.set_name, routines.routines.size(), entries, missing);
+    return 0;
+}
+
 static void usage() {
     std::fputs("usage: vxtranslate --rom-path DIR [--bios-path DIR] [--bios FILE] [--roots FILE]...\n"
                "                   --out DIR --name NAME [--files N] [--strict]\n",
@@ -221,46 +256,19 @@ int translator_main(int argc, char** argv, const game_descriptor& game) {
     uint8_t* program = load_program_region(rom_path, game);
     uint64_t system_size = 0;
     uint8_t* system = load_file(bios_path, bios, &system_size);
+    int result = 0;
     if (!program || !system) {
         std::fputs("error: missing ROM files; see docs/running.md for the expected set\n", stderr);
-        return 1;
-    }
-    if (system_size < system_rom_size) {
+        result = 1;
+    } else if (system_size < system_rom_size) {
         std::fprintf(stderr, "error: %s is not a 128 KB system ROM\n", bios);
-        return 1;
-    }
-    byteswap16(system, system_rom_size);
-    code_image image{program, game.program_size, system};
-
-    std::vector<uint32_t> roots;
-    vector_roots(image, roots);
-    for (const char* f : roots_files)
-        if (!read_roots(f, roots)) return 1;
-
-    register_flow_emitters();
-    register_move_emitters();
-    insn_cache cache;
-    cache.image = &image;
-    collection routines = collect_routines(cache, usable_roots(roots), has_emitter);
-    int missing = 0;
-    if (!write_module(cache, routines, out_dir, name, int(files), missing)) return 1;
-
-    size_t entries = 0;
-    for (auto& r : routines.routines) entries += r.entries.size();
-    std::fprintf(stderr, "[vxtranslate] %s: %zu routines, %zu entry points, %d untranslated instructions\n",
-                 game.set_name, routines.routines.size(), entries, missing);
-    if (strict && missing) {
-        // Name each one, so the failure says where.
-        for (auto& r : routines.routines) {
-            routine_report report;
-            emit_routine(cache, r, report);
-            for (uint32_t a : report.missing)
-                std::fprintf(stderr, "error: no translation for %s at $%06X (routine %s)\n",
-                             op_name(cache.at(a).kind), a, routine_name(r.root).c_str());
-        }
-        return 1;
+        result = 1;
+    } else {
+        byteswap16(system, system_rom_size);
+        result = translate(code_image{program, game.program_size, system}, game, roots_files, out_dir, name,
+                           int(files), strict);
     }
     std::free(program);
     std::free(system);
-    return 0;
+    return result;
 }
