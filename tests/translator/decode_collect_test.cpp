@@ -193,6 +193,26 @@ TEST_F(collect_fixture, instructions_left_to_the_interpreter_are_never_owned) {
     EXPECT_EQ(tail->entries, (std::vector<uint32_t>{0xFFFFA}));
 }
 
+TEST_F(collect_fixture, constant_call_and_jump_targets_become_roots) {
+    f.put(0x1000, {0x4EB9, 0x0000, 0x2000,   // 1000 JSR $2000
+                   0x6100, 0x0FFC,           // 1006 BSR.W $2004
+                   0x4EB9, 0x0010, 0x0000,   // 100A JSR $100000 (work RAM)
+                   0x4EB9, 0x00C2, 0x0100,   // 1010 JSR $C20100 (system ROM mirror)
+                   0x4EB9, 0x0000, 0x3001,   // 1016 JSR $3001 (odd)
+                   0x4ED0,                   // 101C JMP (A0)
+                   0x4EFA, 0x1000});         // 101E JMP $3020 (d16,PC), never reached
+    f.put(0x2000, {0x4E75, 0x4E75, 0x4EFA, 0x0FFC});  // 2004 JMP $3002, from the BSR's target
+    f.put(0x3002, {0x4E75});
+    std::vector<uint32_t> roots = close_roots(cache, {0x1000}, has_emitter);
+    EXPECT_EQ(roots, (std::vector<uint32_t>{0x1000, 0x2000, 0x2004, 0x3002, 0xC00100}));
+}
+
+TEST_F(collect_fixture, usable_roots_fold_mirrors_and_drop_what_cannot_start_code) {
+    std::vector<uint32_t> roots =
+        usable_roots({0x1001, 0x40, 0x100000, 0x200000, 0xC4B850, 0xC1B850, 0x1000000, 0x1000, 0x1000});
+    EXPECT_EQ(roots, (std::vector<uint32_t>{0x1000, 0x200000, 0xC0B850, 0xC1B850}));
+}
+
 TEST_F(collect_fixture, branches_across_regions_are_exits) {
     f.put(0xC00100, {0x6000, 0x0100});  // 0xC00100 BRA.W 0xC00202, inside the system ROM
     f.put(0xC00202, {0x6000, 0x8000});  // 0xC00202 BRA.W 0xBF8204, below it

@@ -69,6 +69,63 @@ bool self_exit(const insn& i, emitter_available available) {
     return i.kind == op::past_end || !available(i.kind);
 }
 
+std::vector<uint32_t> usable_roots(const std::vector<uint32_t>& roots) {
+    std::vector<uint32_t> out;
+    for (uint32_t a : roots) {
+        if (a >= 0xC00000 && a <= 0xCFFFFF) a = 0xC00000 + (a & 0x1FFFF);
+        if ((a & 1) || !translatable(a)) continue;
+        out.push_back(a);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+static bool constant_target(const insn& i, uint32_t& target) {
+    switch (i.kind) {
+    case op::bsr:
+        target = i.target;
+        return true;
+    case op::jsr: case op::jmp:
+        if (i.src.mode != ea_absw && i.src.mode != ea_absl && i.src.mode != ea_pcdisp) return false;
+        target = i.src.value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<uint32_t> close_roots(insn_cache& cache, const std::vector<uint32_t>& given, emitter_available available) {
+    std::vector<uint32_t> roots = usable_roots(given);
+    std::unordered_map<uint32_t, bool> seen;
+    std::vector<uint32_t> work(roots.begin(), roots.end());
+    std::vector<uint32_t> found;
+    while (!work.empty()) {
+        uint32_t a = work.back();
+        work.pop_back();
+        if (seen[a]) continue;
+        seen[a] = true;
+        const insn& i = cache.at(a);
+        if (self_exit(i, available)) continue;
+        flow_info f = flow_of(i);
+        if (f.falls_through) work.push_back(next_address(i));
+        if (f.native_target) work.push_back(f.target);
+        if (f.resume_next && translatable(next_address(i))) work.push_back(next_address(i));
+        uint32_t target;
+        if (constant_target(i, target)) {
+            std::vector<uint32_t> one = usable_roots({target});
+            if (!one.empty()) {
+                found.push_back(one[0]);
+                work.push_back(one[0]);
+            }
+        }
+    }
+    roots.insert(roots.end(), found.begin(), found.end());
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    return roots;
+}
+
 collection collect_routines(insn_cache& cache, std::vector<uint32_t> roots, emitter_available available) {
     std::sort(roots.begin(), roots.end());
     roots.erase(std::unique(roots.begin(), roots.end()), roots.end());

@@ -44,5 +44,14 @@ struct collection {
     std::vector<uint32_t> dropped_roots;  // roots where no code can start
 };
 
+// The roots that can start a routine: even, translatable, system-ROM
+// mirrors folded to the ROM itself; sorted and unique.
+std::vector<uint32_t> usable_roots(const std::vector<uint32_t>& roots);
+
+// The roots together with every constant JSR, BSR and JMP target in the
+// code they reach (resume points included), until nothing new is found.
+std::vector<uint32_t> close_roots(insn_cache& cache, const std::vector<uint32_t>& roots,
+                                  emitter_available available);
+
 // Roots must be even, translatable and unique; they are sorted here.
 collection collect_routines(insn_cache& cache, std::vector<uint32_t> roots, emitter_available available);

@@ -50,18 +50,6 @@ void vector_roots(const code_image& image, std::vector<uint32_t>& roots) {
     }
 }
 
-std::vector<uint32_t> usable_roots(const std::vector<uint32_t>& roots) {
-    std::vector<uint32_t> out;
-    for (uint32_t a : roots) {
-        if (a >= 0xC00000 && a <= 0xCFFFFF) a = 0xC00000 + (a & 0x1FFFF);
-        if ((a & 1) || !translatable(a)) continue;
-        out.push_back(a);
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
-
 static bool write_if_changed(const std::string& path, const std::string& text) {
     if (std::FILE* old = std::fopen(path.c_str(), "rb")) {
         std::string have;
@@ -179,7 +167,7 @@ static int translate(const code_image& image, const game_descriptor& game, const
     register_move_emitters();
     insn_cache cache;
     cache.image = &image;
-    collection routines = collect_routines(cache, usable_roots(roots), has_emitter);
+    collection routines = collect_routines(cache, close_roots(cache, roots, has_emitter), has_emitter);
     int missing = 0;
     if (strict) {
         // Name each instruction left untranslated, so the failure says where.

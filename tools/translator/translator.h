@@ -18,10 +18,6 @@ bool read_roots(const char* path, std::vector<uint32_t>& roots);
 // program region's own table.
 void vector_roots(const code_image& image, std::vector<uint32_t>& roots);
 
-// Keeps the roots that can start a routine, system-ROM mirrors folded to
-// the ROM itself.
-std::vector<uint32_t> usable_roots(const std::vector<uint32_t>& roots);
-
 // Writes name_NN.cpp (files of them), name_table.cpp and name_map.txt into
 // out_dir, each only when its contents change. false after a line on
 // stderr when a file cannot be written.
