@@ -41,14 +41,27 @@ void emit_ctx::line(const char* format, ...) {
 
 std::string emit_ctx::temp() { return "t" + std::to_string(temps++); }
 
-void emit_ctx::charge(int clocks) { line("cpu_clock += %d; native_instr_count += 1;", clocks); }
+void emit_ctx::charge(int clocks) {
+    pending_clocks += clocks;
+    pending_count += 1;
+}
+
+void emit_ctx::flush() {
+    if (pending_count)
+        line("cpu_clock += %d; native_instr_count += %d;", pending_clocks, pending_count);
+    else if (pending_clocks)
+        line("cpu_clock += %d;", pending_clocks);
+    pending_clocks = pending_count = 0;
+}
 
 void emit_ctx::exit_constant(uint32_t target) {
+    flush();
     line("cpu_pc = %s; return;", hex(target).c_str());
     report->constant_exits.push_back(target);
 }
 
 void emit_ctx::exit_computed(const std::string& value) {
+    flush();
     line("cpu_pc = %s; return;", value.c_str());
     report->computed_exits++;
 }
@@ -59,12 +72,12 @@ void emit_ctx::jump(uint32_t target) {
         exit_constant(target);
         return;
     }
+    flush();
     if (target <= in->address) {
         line("if (cpu_clock >= run_target_clock) { cpu_pc = %s; return; }", hex(target).c_str());
         report->deadline_exits.push_back(target);
     }
     line("goto %s;", label_name(target).c_str());
-    labels->insert(target);
 }
 
 const char* condition_expr(unsigned cond) {
@@ -160,6 +173,7 @@ std::string load(emit_ctx& c, const location& l, int size) {
     case ea_areg: c.line("uint32_t %s = cpu_a[%d]%s;", v.c_str(), l.reg, mask); break;
     case ea_imm: c.line("uint32_t %s = %s;", v.c_str(), hex(l.value & size_mask(size)).c_str()); break;
     default: {
+        c.flush();
         const char* fn = size == 1 ? "mem_read8" : size == 2 ? "mem_read16" : "native_read32";
         c.line("uint32_t %s = %s(%s);", v.c_str(), fn, l.address.c_str());
         break;
@@ -179,6 +193,7 @@ void store(emit_ctx& c, const location& l, int size, const std::string& value) {
         break;
     case ea_areg: c.line("cpu_a[%d] = %s;", l.reg, value.c_str()); break;
     default: {
+        c.flush();
         const char* fn = size == 1 ? "mem_write8" : size == 2 ? "mem_write16" : "native_write32";
         c.line("%s(%s, %s);", fn, l.address.c_str(), value.c_str());
         break;
@@ -196,21 +211,43 @@ void flags_nz(emit_ctx& c, const std::string& value, int size, bool clear_vc) {
 
 static void emit_self_exit(emit_ctx& c, const insn& i) {
     // No clocks: the interpreter runs this instruction.
+    c.flush();
     c.line("cpu_pc = %s; return;", hex(i.address).c_str());
     c.report->self_exits.push_back(i.address);
     if (i.kind != op::past_end) c.report->missing.push_back(i.address);
 }
 
-std::string emit_routine(insn_cache& cache, const routine_info& r, routine_report& report) {
+// Addresses that an edge other than plain fall-through enters: entries,
+// native branch targets, and the targets of fall-through gotos.
+static std::set<uint32_t> routine_labels(insn_cache& cache, const routine_info& r) {
     std::set<uint32_t> labels;
+    // A single entry at the first instruction is reached by falling out of
+    // the dispatch.
+    if (r.entries.size() > 1 || r.entries[0] != r.code.front()) labels.insert(r.entries.begin(), r.entries.end());
+    for (size_t k = 0; k < r.code.size(); k++) {
+        const insn& i = cache.at(r.code[k]);
+        if (self_exit(i, has_emitter) || writes_bank_register(i)) continue;
+        flow_info f = flow_of(i);
+        if (f.native_target) labels.insert(f.target);
+        if (f.falls_through && (k + 1 >= r.code.size() || r.code[k + 1] != next_address(i)))
+            labels.insert(next_address(i));
+    }
+    return labels;
+}
+
+std::string emit_routine(insn_cache& cache, const routine_info& r, routine_report& report) {
+    const std::set<uint32_t> labels = routine_labels(cache, r);
     std::vector<std::string> bodies;
     bodies.reserve(r.code.size());
+    int pending_clocks = 0, pending_count = 0;
     for (size_t k = 0; k < r.code.size(); k++) {
         const insn& i = cache.at(r.code[k]);
         emit_ctx c;
         c.in = &i;
         c.labels = &labels;
         c.report = &report;
+        c.pending_clocks = pending_clocks;
+        c.pending_count = pending_count;
         if (self_exit(i, has_emitter)) {
             emit_self_exit(c, i);
         } else {
@@ -221,27 +258,25 @@ std::string emit_routine(insn_cache& cache, const routine_info& r, routine_repor
             } else if (f.falls_through) {
                 uint32_t next = next_address(i);
                 if (k + 1 >= r.code.size() || r.code[k + 1] != next) {
+                    c.flush();
                     c.line("goto %s;", label_name(next).c_str());
-                    labels.insert(next);
+                } else if (labels.count(next)) {
+                    c.flush();
                 }
             }
         }
+        pending_clocks = c.pending_clocks;
+        pending_count = c.pending_count;
         bodies.push_back(std::move(c.text));
     }
 
     std::string out = "void " + routine_name(r.root) + "() {\n";
     if (r.entries.size() == 1) {
         out += "    if (cpu_pc != " + hex(r.entries[0]) + ") fatal(cpu_pc);\n";
-        if (r.code.front() != r.entries[0]) {
-            out += "    goto " + label_name(r.entries[0]) + ";\n";
-            labels.insert(r.entries[0]);
-        }
+        if (r.code.front() != r.entries[0]) out += "    goto " + label_name(r.entries[0]) + ";\n";
     } else {
         out += "    switch (cpu_pc) {\n";
-        for (uint32_t e : r.entries) {
-            out += "    case " + hex(e) + ": goto " + label_name(e) + ";\n";
-            labels.insert(e);
-        }
+        for (uint32_t e : r.entries) out += "    case " + hex(e) + ": goto " + label_name(e) + ";\n";
         out += "    default: fatal(cpu_pc);\n    }\n";
     }
     for (size_t k = 0; k < r.code.size(); k++) {

@@ -21,8 +21,12 @@ struct emit_ctx {
     const insn* in = nullptr;
     std::string text;  // code of the current instruction
     int temps = 0;
-    std::set<uint32_t>* labels = nullptr;  // labels the routine jumps to
+    const std::set<uint32_t>* labels = nullptr;  // addresses that other edges enter
     routine_report* report = nullptr;
+    // Clocks and instructions not yet added to the globals: increments of
+    // straight code are merged up to the next access, call, exit or label.
+    int pending_clocks = 0;
+    int pending_count = 0;
 
     // printf-style line of code, indented into the instruction's block.
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -30,6 +34,9 @@ struct emit_ctx {
 
     // The instruction's clocks and its one instruction, before anything else.
     void charge(int clocks);
+    // Puts the pending totals into the globals; every memory access, call,
+    // exit and control structure is preceded by it.
+    void flush();
     // Continue at target: a native jump when the routine holds its code
     // (with the deadline check when it does not lie above the instruction),
     // otherwise a constant exit.

@@ -7,11 +7,13 @@ namespace {
 void emit_bcc(emit_ctx& c, const insn& i) {
     bool byte_disp = i.size == 1;
     c.charge(10);
+    c.flush();
     c.line("if (%s) {", condition_expr(i.cond));
     c.jump(i.target);
     c.line("}");
-    // Not taken: a byte displacement costs 8 in all, a word one 12.
-    c.line("cpu_clock += %d;", byte_disp ? -2 : 2);
+    // Not taken: a byte displacement costs 8 in all, a word one 12. The
+    // correction joins the next instruction's increment.
+    c.pending_clocks += byte_disp ? -2 : 2;
 }
 
 void emit_bra(emit_ctx& c, const insn& i) {
@@ -21,6 +23,7 @@ void emit_bra(emit_ctx& c, const insn& i) {
 
 void emit_dbcc(emit_ctx& c, const insn& i) {
     c.charge(12);
+    c.flush();
     bool never = i.cond == 1;
     if (!never) c.line("if (!(%s)) {", condition_expr(i.cond));
     std::string n = c.temp();
@@ -36,6 +39,7 @@ void emit_dbcc(emit_ctx& c, const insn& i) {
 
 void emit_bsr(emit_ctx& c, const insn& i) {
     c.charge(18);
+    c.flush();
     c.line("native_push_return(%s);", hex(next_address(i)).c_str());
     c.exit_constant(i.target);
 }
@@ -54,6 +58,7 @@ bool constant_target(const ea& e) { return e.mode == ea_absw || e.mode == ea_abs
 
 void emit_jsr(emit_ctx& c, const insn& i) {
     c.charge(jump_clocks(i.src) + 8);
+    c.flush();
     if (constant_target(i.src)) {
         c.line("native_push_return(%s);", hex(next_address(i)).c_str());
         c.exit_constant(i.src.value);
@@ -76,6 +81,7 @@ void emit_jmp(emit_ctx& c, const insn& i) {
 
 void emit_rts(emit_ctx& c, const insn&) {
     c.charge(16);
+    c.flush();
     std::string v = c.temp();
     c.line("uint32_t %s = native_pop32();", v.c_str());
     c.exit_computed(v);
@@ -83,6 +89,7 @@ void emit_rts(emit_ctx& c, const insn&) {
 
 void emit_rte(emit_ctx& c, const insn&) {
     c.charge(20);
+    c.flush();
     std::string a = c.temp(), sr = c.temp(), pc = c.temp();
     c.line("uint32_t %s = cpu_a[7];", a.c_str());
     c.line("uint32_t %s = mem_read16(%s);", sr.c_str(), a.c_str());
@@ -96,6 +103,7 @@ void emit_rte(emit_ctx& c, const insn&) {
 
 void emit_rtr(emit_ctx& c, const insn&) {
     c.charge(20);
+    c.flush();
     std::string a = c.temp(), ccr = c.temp(), pc = c.temp();
     c.line("uint32_t %s = cpu_a[7];", a.c_str());
     c.line("uint32_t %s = mem_read16(%s);", ccr.c_str(), a.c_str());
@@ -110,6 +118,7 @@ void emit_rtr(emit_ctx& c, const insn&) {
 
 void emit_exception(emit_ctx& c, int clocks, int vector, uint32_t return_pc) {
     c.charge(clocks);
+    c.flush();
     c.line("take_exception(%d, %s); return;", vector, hex(return_pc).c_str());
 }
 

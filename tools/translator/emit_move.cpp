@@ -23,6 +23,7 @@ void emit_move(emit_ctx& c, const insn& i) {
     if (i.dst.mode == ea_predec && size == 4) {
         // A long to -(An) goes low word first.
         std::string a = c.temp();
+        c.flush();
         c.line("uint32_t %s = cpu_a[%d] - 4;", a.c_str(), i.dst.reg);
         c.line("cpu_a[%d] = %s;", i.dst.reg, a.c_str());
         c.line("mem_write16(%s + 2, %s & 0xFFFFu);", a.c_str(), v.c_str());
