@@ -43,7 +43,7 @@ def function_body(rng):
     return items
 
 
-def encode(items, start, targets, rng):
+def encode(items, start, targets, rng, boundaries=None):
     words = []
     pending_loops = []  # (counter register, head address, instructions left)
 
@@ -60,6 +60,8 @@ def encode(items, start, targets, rng):
             out.append(item)
     loop_stack = []
     for k, item in enumerate(out):
+        if boundaries is not None:
+            boundaries.append(here())
         if isinstance(item, tuple) and item[0] == 'moveq':
             words.append(0x7000 | item[1] << 9 | 3)
             continue
@@ -100,8 +102,12 @@ def main():
     if at > REGION:
         sys.exit(f"gen_synthetic.py: {count} functions need {at:#x} bytes, more than the region")
     image = bytearray(REGION)
-    for body, start in zip(bodies, starts):
-        words = encode(body, start, starts, random.Random(rng.random()))
+    extra = None
+    for n, (body, start) in enumerate(zip(bodies, starts)):
+        boundaries = []
+        words = encode(body, start, starts, random.Random(rng.random()), boundaries)
+        if extra is None and n >= count // 2 and len(boundaries) > 3 and boundaries[2] != boundaries[1]:
+            extra = boundaries[2]  # an instruction inside a function: no JSR reaches it
         for k, w in enumerate(words):
             image[start + 2 * k] = w >> 8
             image[start + 2 * k + 1] = w & 0xFF
@@ -113,6 +119,8 @@ def main():
     with open(os.path.join(out_dir, 'roots.txt'), 'w') as f:
         for s in starts:
             f.write(f"{s:06X}\n")
+    with open(os.path.join(out_dir, 'extra_root.txt'), 'w') as f:
+        f.write(f"{extra:06X}\n")
     print(f"{count} functions, {at - 0x400} bytes of code")
 
 

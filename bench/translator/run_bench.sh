@@ -15,9 +15,6 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/out"
 python3 "$here/gen_synthetic.py" "$work/roms" 19000 1
-# One root is held back, to be added for the rebuild measurement below.
-held=$(sed -n '9500p' "$work/roms/roots.txt")
-sed -i '9500d' "$work/roms/roots.txt"
 
 now() { date +%s.%N; }
 elapsed() { echo "$2 - $1" | bc; }
@@ -38,10 +35,11 @@ echo "translate: $(elapsed "$t0" "$t1") s"
 echo "compile ($files files and the table, $jobs jobs): $(elapsed "$t1" "$t2") s"
 echo "total: $(elapsed "$t0" "$t2") s"
 
-# The held-back root added; only the files that change are compiled again.
+# A new root inside a function; only the files that change are compiled
+# again.
 touch "$work/stamp"
 sleep 1
-echo "$held" >> "$work/roms/roots.txt"
+cat "$work/roms/extra_root.txt" >> "$work/roms/roots.txt"
 t3=$(now)
 translate
 changed=$(find "$work/out" -name '*.cpp' -newer "$work/stamp")
