@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build}"
-files="${2:-64}"
+files="${2:-128}"
 jobs=8
 
 cmake --build "$build" --target vxtranslate_synthetic -j "$jobs" > /dev/null

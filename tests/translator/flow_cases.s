@@ -84,6 +84,13 @@ shared_tail:
     jsr     (sub_case).l
     rts
 
+| A backward branch whose target is a JMP.
+    .org 0x1D00
+jmp_head:
+    jmp     (%a2)
+branch_to_jmp:
+    bra.s   jmp_head
+
 | Single instructions followed by RTS (16 clocks), 0x20 bytes apart.
     .org 0x2000
     move.w  2(%a0),%d1

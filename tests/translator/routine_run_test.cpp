@@ -135,6 +135,27 @@ TEST_F(routine_run, backward_branch_into_another_routine_runs_its_own_copy) {
     EXPECT_EQ(cpu_d[1], 7u);
 }
 
+TEST_F(routine_run, backward_branch_to_a_jmp_checks_the_deadline_first) {
+    cpu_a[2] = 0x0ABCDE;
+    run_target_clock = 0;
+    totals t = call_at(0x1D02);
+    EXPECT_EQ(cpu_pc, 0x1D00u);
+    EXPECT_EQ(t.clocks, 10);
+    run_target_clock = INT64_MAX;
+    t = call_at(0x1D02);
+    EXPECT_EQ(cpu_pc, 0x0ABCDEu);
+    EXPECT_EQ(t.clocks, 10 + 8);
+    EXPECT_EQ(t.instructions, 2u);
+}
+
+TEST_F(routine_run, code_without_backward_branches_runs_past_the_deadline_to_its_exit) {
+    run_target_clock = 0;
+    cpu_z = 1;
+    totals t = call_at(0x1600);
+    EXPECT_EQ(cpu_pc, return_marker);
+    EXPECT_EQ(t.instructions, 2u);
+}
+
 TEST_F(routine_run, branch_to_an_odd_address_exits_with_it_unmasked) {
     cpu_z = 1;
     totals t = call_at(0x1500);
