@@ -3,6 +3,9 @@
     .text
     .globl _start
 _start:
+    .long   0                   | the game's own vector table:
+    .long   0
+    .long   game_vector_case    | bus error, a root only through the table
     .org 0x100
 
 | Idle loop: a branch to its own address.
@@ -90,6 +93,12 @@ jmp_head:
     jmp     (%a2)
 branch_to_jmp:
     bra.s   jmp_head
+
+| Reached only through the game's vector table.
+    .org 0x1E00
+game_vector_case:
+    moveq   #2,%d0
+    rts
 
 | Single instructions followed by RTS (16 clocks), 0x20 bytes apart.
     .org 0x2000

@@ -17,18 +17,26 @@ namespace {
 constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t return_marker = 0x00ABCD00;
 uint8_t* program;
-uint8_t system_rom[131072];
+uint8_t* system_rom;
 
 class routine_run : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         program = load_program_region(VX_FLOW_ROM_DIR, flow_descriptor);
         ASSERT_NE(program, nullptr);
+        uint64_t size = 0;
+        system_rom = load_file(VX_FLOW_ROM_DIR, "sysbios-e2.rom", &size);
+        ASSERT_NE(system_rom, nullptr);
+        ASSERT_EQ(size, system_rom_size);
+        byteswap16(system_rom, size);
         memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
         build_memory_map(&config);
         register_entry_table(entry_point_table, entry_count, 0);
     }
-    static void TearDownTestSuite() { std::free(program); }
+    static void TearDownTestSuite() {
+        std::free(program);
+        std::free(system_rom);
+    }
 
     void SetUp() override {
         cpu_state = cpu_state_record{};
@@ -318,6 +326,29 @@ TEST_F(routine_run, rte_and_rtr_pop_six_bytes) {
     EXPECT_EQ(cpu_c, 1);
     EXPECT_EQ(cpu_s, 1);
     EXPECT_EQ(cpu_int_mask, 5);
+}
+
+TEST_F(routine_run, vector_tables_and_constant_call_targets_give_routines) {
+    // Neither address is in the roots file.
+    EXPECT_NE(find_routine(0x1E00), nullptr);    // the game's own bus-error vector
+    EXPECT_NE(find_routine(0xC00200), nullptr);  // the system ROM's reset vector
+    // A JSR into the system ROM's mirror exits with the mirror address; the
+    // target's routine is made at the ROM's own address.
+    totals t = call_at(0xC00100);
+    EXPECT_EQ(cpu_pc, 0xC20180u);
+    EXPECT_EQ(t.clocks, 20);
+    EXPECT_EQ(find_routine(0xC20180), nullptr);
+    SetUp();
+    t = call_at(0xC00180);
+    EXPECT_EQ(cpu_d[0], 9u);
+    EXPECT_EQ(cpu_pc, return_marker);
+}
+
+TEST_F(routine_run, branch_out_of_the_system_rom_is_a_constant_exit) {
+    totals t = call_at(0xC00200);
+    EXPECT_EQ(cpu_pc, 0xBF8204u);
+    EXPECT_EQ(t.clocks, 4 + 10);
+    EXPECT_EQ(cpu_d[0], 1u);
 }
 
 TEST_F(routine_run, untranslated_instruction_is_left_to_the_interpreter_without_clocks) {
