@@ -76,6 +76,11 @@ device_loop:
     move.w  %d0,(%a1)
     bra.s   device_loop
 
+    .org 0x1B40
+pea_case:
+    pea     (%a4)
+    rts
+
 | A routine whose root is the tail of another: the first owns the JSR's
 | return address unless it is a root.
     .org 0x1C00

@@ -224,6 +224,19 @@ TEST_F(routine_run, long_to_predecrement_writes_low_word_first_with_the_whole_co
     EXPECT_EQ(cpu_a[1], 0x3C000Cu);
 }
 
+TEST_F(routine_run, pea_pushes_high_word_first) {
+    cpu_a[4] = 0x12345678;
+    cpu_a[7] = 0x3C0010;
+    call_at(0x1B40);
+    ASSERT_GE(video_writes.size(), 2u);
+    EXPECT_EQ(video_writes[0].address, 0x3C000Cu);
+    EXPECT_EQ(video_writes[0].value, 0x1234u);
+    EXPECT_EQ(video_writes[1].address, 0x3C000Eu);
+    EXPECT_EQ(video_writes[1].value, 0x5678u);
+    EXPECT_EQ(video_writes[0].clock, 12);
+    EXPECT_EQ(video_writes[1].clock, 12);
+}
+
 TEST_F(routine_run, device_write_that_lowers_the_target_ends_the_loop) {
     cpu_a[1] = 0x3C0000;
     video_write_lowers_target = true;

@@ -63,6 +63,14 @@ void emit_lea(emit_ctx& c, const insn& i) {
     c.line("cpu_a[%d] = %s;", i.rx, l.address.c_str());
 }
 
+void emit_pea(emit_ctx& c, const insn& i) {
+    // A long push of the address: LEA's time plus the two writes.
+    c.charge(lea_clocks(i.src) + 8);
+    location l = locate(c, i.src, 4);
+    c.flush();
+    c.line("native_push32(%s);", l.address.c_str());
+}
+
 // ADD and SUB flags on n-bit values d (destination), s (source), r (result).
 void add_flags(emit_ctx& c, const std::string& d, const std::string& s, const std::string& r, int size) {
     int top = size_bits(size) - 1;
@@ -150,6 +158,7 @@ void register_move_emitters() {
     emitters[size_t(op::movea)] = emit_movea;
     emitters[size_t(op::moveq)] = emit_moveq;
     emitters[size_t(op::lea)] = emit_lea;
+    emitters[size_t(op::pea)] = emit_pea;
     emitters[size_t(op::addq)] = emit_addq;
     emitters[size_t(op::subq)] = emit_subq;
     emitters[size_t(op::cmp)] = emit_cmp;
