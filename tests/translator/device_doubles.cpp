@@ -5,7 +5,6 @@
 #include "board/video/io.h"
 #include "board/video/video.h"
 #include "m68k/disasm/disasm.h"
-#include "m68k/interp/interp.h"
 #include "runtime/cpu_state.h"
 #include "runtime/scheduler.h"
 
@@ -28,21 +27,3 @@ uint32_t disassemble(char* buffer, size_t capacity, uint32_t address, uint32_t) 
     return 2;
 }
 
-// The interpreter: keeps the state handed to it, runs nothing and lets the
-// clock move on; the tests count how often the scheduler came here.
-static uint32_t interp_regs[32];
-void interp_init() {}
-void interp_set_cpu_type(uint32_t) {}
-void interp_set_reg(int reg, uint32_t value) {
-    if (reg >= 0 && reg < 32) interp_regs[reg] = value;
-}
-uint32_t interp_get_reg(int reg) { return reg >= 0 && reg < 32 ? interp_regs[reg] : 0; }
-int32_t interp_execute(int32_t budget) {
-    interp_runs++;
-    return budget;
-}
-int interp_set_irq(int) { return 0; }
-int32_t interp_is_stopped() { return 0; }
-void interp_set_stopped() {}
-void interp_clear_stopped() {}
-void interp_end_slice() {}
