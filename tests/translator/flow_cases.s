@@ -164,6 +164,13 @@ game_vector_case:
     move.b  (%a7)+,%d1
     rts
 
+    .org 0x2260
+    link    %a6,#-8
+    rts
+    .org 0x2280
+    unlk    %a6
+    rts
+
 | Exits, each alone.
     .org 0x2400
     jmp     (%a2)

@@ -237,6 +237,26 @@ TEST_F(routine_run, pea_pushes_high_word_first) {
     EXPECT_EQ(video_writes[1].clock, 12);
 }
 
+TEST_F(routine_run, link_and_unlk_build_and_drop_a_frame) {
+    cpu_a[6] = 0x11223344;
+    cpu_a[7] = stack_top - 8;
+    // The RTS after LINK A6,#-8 pops from the new frame; only LINK's own
+    // work is checked.
+    totals t = call_at(0x2260);
+    EXPECT_EQ(t.clocks, 16 + 16);
+    EXPECT_EQ(read_long(stack_top - 12), 0x11223344u);
+    EXPECT_EQ(cpu_a[6], stack_top - 12);
+
+    SetUp();
+    cpu_a[6] = stack_top - 8;
+    write_long(stack_top - 8, 0x55667788);
+    t = call_at(0x2280);
+    EXPECT_EQ(t.clocks, 12 + 16);
+    EXPECT_EQ(cpu_a[6], 0x55667788u);
+    EXPECT_EQ(cpu_a[7], stack_top);  // UNLK left A7 at the marker, RTS popped it
+    EXPECT_EQ(cpu_pc, return_marker);
+}
+
 TEST_F(routine_run, device_write_that_lowers_the_target_ends_the_loop) {
     cpu_a[1] = 0x3C0000;
     video_write_lowers_target = true;

@@ -116,6 +116,30 @@ void emit_rtr(emit_ctx& c, const insn&) {
     c.exit_computed(pc);
 }
 
+// LINK An,#d: SP - 4 -> SP; An -> (SP); SP -> An; SP + d -> SP.
+void emit_link(emit_ctx& c, const insn& i) {
+    c.charge(16);
+    c.flush();
+    std::string sp = c.temp();
+    c.line("uint32_t %s = cpu_a[7] - 4;", sp.c_str());
+    c.line("cpu_a[7] = %s;", sp.c_str());
+    // For A7 the value stored is the lowered stack pointer.
+    c.line("native_write32(%s, cpu_a[%d]);", sp.c_str(), i.ry);
+    c.line("cpu_a[%d] = %s;", i.ry, sp.c_str());
+    c.line("cpu_a[7] = %s + %s;", sp.c_str(), hex(i.data).c_str());
+}
+
+// UNLK An: An -> SP; (SP) -> An; SP + 4 -> SP.
+void emit_unlk(emit_ctx& c, const insn& i) {
+    c.charge(12);
+    c.flush();
+    std::string sp = c.temp(), v = c.temp();
+    c.line("uint32_t %s = cpu_a[%d];", sp.c_str(), i.ry);
+    c.line("uint32_t %s = native_read32(%s);", v.c_str(), sp.c_str());
+    c.line("cpu_a[%d] = %s;", i.ry, v.c_str());
+    c.line("cpu_a[7] = %s + 4;", i.ry == 7 ? v.c_str() : sp.c_str());
+}
+
 void emit_exception(emit_ctx& c, int clocks, int vector, uint32_t return_pc) {
     c.charge(clocks);
     c.flush();
@@ -138,6 +162,8 @@ void register_flow_emitters() {
     emitters[size_t(op::rts)] = emit_rts;
     emitters[size_t(op::rte)] = emit_rte;
     emitters[size_t(op::rtr)] = emit_rtr;
+    emitters[size_t(op::link)] = emit_link;
+    emitters[size_t(op::unlk)] = emit_unlk;
     emitters[size_t(op::illegal)] = emit_illegal;
     emitters[size_t(op::line_a)] = emit_line_a;
     emitters[size_t(op::line_f)] = emit_line_f;

@@ -68,6 +68,8 @@ const compare_case cases[] = {
     {0x2200, 0, true, "MOVE.L -(An),Dn"},
     {0x2220, 0, true, "CMPA.W Dn,An"},
     {0x2240, 0, true, "MOVE.B (A7)+,Dn"},
+    {0x2260, 0, true, "LINK"},
+    {0x2280, 0, true, "UNLK"},
     {0x2400, 0, true, "JMP (An)"},
     {0x2420, 0, true, "JMP (d8,PC,Dn.W)"},
     {0x2440, 0, true, "JSR alone"},
