@@ -246,6 +246,7 @@ TEST_F(routine_run, link_and_unlk_build_and_drop_a_frame) {
     EXPECT_EQ(t.clocks, 16 + 16);
     EXPECT_EQ(read_long(stack_top - 12), 0x11223344u);
     EXPECT_EQ(cpu_a[6], stack_top - 12);
+    EXPECT_EQ(cpu_a[7], stack_top - 12 - 8 + 4);  // the frame, less the RTS's pop
 
     SetUp();
     cpu_a[6] = stack_top - 8;
