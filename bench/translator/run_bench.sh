@@ -17,7 +17,7 @@ mkdir -p "$work/out"
 python3 "$here/gen_synthetic.py" "$work/roms" 19000 1
 
 now() { date +%s.%N; }
-elapsed() { echo "$2 - $1" | bc; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 compile() {
     printf '%s\n' "$@" | xargs -P "$jobs" -I{} g++ -std=c++20 -O1 -g0 -Wall -Wextra -I"$root" -c {} -o {}.o
 }
