@@ -32,10 +32,20 @@ void emit_ctx::line(const char* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     text += "        ";
-    text += buffer;
+    if (n >= 0 && size_t(n) < sizeof buffer) {
+        text += buffer;
+    } else if (n > 0) {
+        // Never cut a line of code short.
+        std::string long_line(size_t(n) + 1, '\0');
+        va_start(args, format);
+        std::vsnprintf(long_line.data(), long_line.size(), format, args);
+        va_end(args);
+        long_line.pop_back();
+        text += long_line;
+    }
     text += '\n';
 }
 
