@@ -117,7 +117,15 @@ bool write_module(insn_cache& cache, const collection& routines, const std::stri
         append_list(map, "exits", unique(report.constant_exits));
         append_list(map, "deadline", unique(report.deadline_exits));
         append_list(map, "interpreted", unique(report.self_exits));
-        append_list(map, "untranslated", unique(report.missing));
+        if (!report.missing.empty()) {
+            map += "  untranslated";
+            for (uint32_t a : unique(report.missing)) {
+                char item[48];
+                std::snprintf(item, sizeof item, " %06X:%s", a, op_name(cache.at(a).kind));
+                map += item;
+            }
+            map += '\n';
+        }
         if (report.computed_exits) map += "  computed " + std::to_string(report.computed_exits) + "\n";
         missing += int(report.missing.size());
     }
