@@ -194,7 +194,7 @@ static int translate(const code_image& image, const game_descriptor& game, const
 
     size_t entries = 0;
     for (const routine_info& r : routines.routines) entries += r.entries.size();
-    std::fprintf(stderr, "[vxtranslate] %s: %zu routines, %zu entry points, %d instructions left to the interpreter\n",
+    std::fprintf(stderr, "[vxtranslate] %s: %zu routines, %zu entry points, %d instructions without a translation yet\n",
                  game.set_name, routines.routines.size(), entries, missing);
     return 0;
 }
