@@ -1,0 +1,187 @@
+// The routines of flow_cases.s and sys_cases.s against the interpreter:
+// from the same state, as many interpreted instructions as a routine call
+// ran must give the same registers, flags, work RAM and device writes,
+// and the same clocks wherever both count them alike.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "device_doubles.h"
+#include "flow_descriptor.h"
+#include "m68k/interp/interp.h"
+#include "runtime/cpu_state.h"
+#include "runtime/memory_map.h"
+#include "runtime/rom_loader.h"
+#include "runtime/scheduler.h"
+
+namespace {
+
+constexpr uint32_t stack_top = 0x10F000;
+uint8_t* program;
+uint8_t* system_rom;
+
+struct end_state {
+    cpu_state_record cpu;
+    uint8_t ram[0x10000];
+    std::vector<device_write> writes;
+};
+
+struct compare_case {
+    uint32_t address;
+    int64_t budget;  // run_target_clock above the start; 0 for none
+    bool same_clocks;
+    const char* text;
+};
+
+const compare_case cases[] = {
+    {0x1000, 35, true, "idle loop to its deadline"},
+    {0x1100, 0, true, "MOVEQ and DBRA loop"},
+    {0x1100, 25, true, "DBRA loop to its deadline"},
+    {0x1200, 0, true, "JSR (xxx).L"},
+    {0x1300, 0, true, "MOVEQ, RTS"},
+    {0x1410, 40, true, "branch back into another routine's loop"},
+    {0x1500, 0, true, "branch to an odd address"},
+    {0x1600, 0, true, "BEQ.B"},
+    {0x1700, 0, true, "BNE.W"},
+    {0x1800, 0, true, "DBRA, counter 0"},
+    {0x1A00, 0, true, "MOVE.L Dn,-(An) to a device"},
+    {0x1B40, 0, true, "PEA"},
+    {0x1C00, 0, true, "MOVEQ, JSR"},
+    {0x1D02, 0, true, "BRA back to a JMP"},
+    {0x2000, 0, true, "MOVE.W (d16,An),Dn"},
+    {0x2020, 0, true, "MOVE.W Dn,(d16,An)"},
+    {0x2040, 0, true, "MOVE.W (d8,PC,Dn.W),Dn"},
+    {0x2060, 0, true, "MOVE.L (d16,An),(d16,An)"},
+    {0x2080, 0, true, "MOVE.L #imm,(An)+"},
+    {0x20A0, 0, true, "MOVEA.L (d16,An),An"},
+    {0x20C0, 0, true, "TST.B (d8,An,Dn.W)"},
+    {0x20E0, 0, true, "ADDQ.W #1,An"},
+    {0x2100, 0, true, "ADDQ.W #1,(d16,An)"},
+    {0x2120, 0, true, "LEA (d16,An),An"},
+    {0x2140, 0, true, "LEA (d16,PC),An"},
+    {0x2160, 0, true, "CMP.L Dn,Dn"},
+    {0x2180, 0, true, "CMP.W (An),Dn"},
+    {0x21A0, 0, true, "SUBQ.L #1,Dn"},
+    {0x21C0, 0, true, "NOP"},
+    {0x21E0, 0, true, "MOVEQ #-1"},
+    {0x2200, 0, true, "MOVE.L -(An),Dn"},
+    {0x2220, 0, true, "CMPA.W Dn,An"},
+    {0x2240, 0, true, "MOVE.B (A7)+,Dn"},
+    {0x2260, 0, true, "LINK"},
+    {0x2280, 0, true, "UNLK"},
+    {0x2400, 0, true, "JMP (An)"},
+    {0x2420, 0, true, "JMP (d8,PC,Dn.W)"},
+    {0x2440, 0, true, "JSR alone"},
+    {0x2460, 0, true, "BSR.W"},
+    {0x2480, 0, true, "RTS"},
+    {0x24A0, 0, true, "RTE"},
+    {0x2520, 0, true, "RTR"},
+    // The routines charge exceptions their own way.
+    {0x24C0, 0, false, "ILLEGAL"},
+    {0x24E0, 0, false, "line A"},
+    {0x2500, 0, false, "line F"},
+    {0x2600, 0, true, "MOVEQ before an instruction left to the interpreter"},
+    {0xC00100, 0, true, "JSR into the system ROM's mirror"},
+    {0xC00200, 0, true, "BRA.W out of the system ROM"},
+};
+
+class interp_compare : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        program = load_program_region(VX_FLOW_ROM_DIR, flow_descriptor);
+        uint64_t size = 0;
+        system_rom = load_file(VX_FLOW_ROM_DIR, "sysbios-e2.rom", &size);
+        ASSERT_NE(program, nullptr);
+        ASSERT_NE(system_rom, nullptr);
+        byteswap16(system_rom, system_rom_size);
+        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
+        build_memory_map(&config);
+        register_entry_table(entry_point_table, entry_count, 0);
+    }
+    static void TearDownTestSuite() {
+        std::free(program);
+        std::free(system_rom);
+    }
+
+    static uint8_t* ram() { return read_page_table[0x10]; }
+
+    // A state with every register distinct, the flags all clear or all set.
+    static void start_state(uint32_t pc, bool flags_set) {
+        cpu_state = cpu_state_record{};
+        for (int k = 0; k < 8; k++) {
+            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
+            cpu_a[k] = 0x108000u + 0x100u * uint32_t(k);
+        }
+        cpu_d[0] = 6;
+        cpu_d[1] = 0x8001;
+        cpu_a[1] = 0x3C0010;
+        cpu_a[2] = 0x0ABCDE;
+        cpu_a[4] = 0x00123456;
+        cpu_a[7] = stack_top - 6;
+        cpu_other_sp = 0x10E000;
+        cpu_s = 1;
+        cpu_int_mask = 7;
+        cpu_x = cpu_n = cpu_z = cpu_v = cpu_c = flags_set ? 1 : 0;
+        cpu_pc = pc;
+        for (uint32_t k = 0; k < 0x10000; k++) ram()[k] = uint8_t(k * 7 + (k >> 8));
+        // A frame for RTE and RTR: a status word, then a return address.
+        mem_write16(stack_top - 6, 0x2015);
+        mem_write16(stack_top - 4, 0x0000);
+        mem_write16(stack_top - 2, 0x1300);
+        video_writes.clear();
+    }
+
+    static void save(end_state& out) {
+        out.cpu = cpu_state;
+        std::memcpy(out.ram, ram(), sizeof out.ram);
+        out.writes = video_writes;
+    }
+};
+
+TEST_F(interp_compare, routines_and_interpreter_agree) {
+    for (const compare_case& c : cases) {
+        for (bool flags_set : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.text << (flags_set ? ", flags set" : ", flags clear"));
+            start_state(c.address, flags_set);
+            run_target_clock = c.budget ? c.budget : INT64_MAX;
+            recompiled_routine* routine = find_routine(c.address);
+            ASSERT_NE(routine, nullptr);
+            routine();
+            static end_state native, interpreted;
+            save(native);
+
+            start_state(c.address, flags_set);
+            run_target_clock = INT64_MAX;
+            push_state_to_interp();
+            for (uint64_t k = 0; k < native.cpu.native_instr_count; k++) cpu_clock += interp_execute(1);
+            pull_state_from_interp();
+            save(interpreted);
+
+            for (int k = 0; k < 8; k++) {
+                EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
+                EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
+            }
+            EXPECT_EQ(native.cpu.cpu_other_sp, interpreted.cpu.cpu_other_sp);
+            EXPECT_EQ(native.cpu.cpu_pc, interpreted.cpu.cpu_pc);
+            EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
+            EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
+            EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
+            EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
+            EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
+            EXPECT_EQ(native.cpu.cpu_s, interpreted.cpu.cpu_s);
+            EXPECT_EQ(native.cpu.cpu_int_mask, interpreted.cpu.cpu_int_mask);
+            EXPECT_EQ(std::memcmp(native.ram, interpreted.ram, sizeof native.ram), 0);
+            ASSERT_EQ(native.writes.size(), interpreted.writes.size());
+            for (size_t k = 0; k < native.writes.size(); k++) {
+                EXPECT_EQ(native.writes[k].address, interpreted.writes[k].address) << "write " << k;
+                EXPECT_EQ(native.writes[k].value, interpreted.writes[k].value) << "write " << k;
+            }
+            if (c.same_clocks) {
+                EXPECT_EQ(native.cpu.cpu_clock, interpreted.cpu.cpu_clock);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The translator program itself: same inputs give the same bytes, files
+// that do not change are not rewritten, and bad input fails with a line.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string make_dir(const char* tag) {
+    std::string dir = ::testing::TempDir() + "vxtranslate_" + tag + "_" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+// Runs the translator with the given extra arguments; its exit status and
+// what it printed on stderr.
+int translate(const std::vector<std::string>& args, std::string* errors = nullptr) {
+    std::string command = VX_FLOW_TRANSLATOR;
+    for (const std::string& a : args) command += " '" + a + "'";
+    std::string log = ::testing::TempDir() + "vxtranslate_log_" + std::to_string(getpid());
+    command += " 2>'" + log + "'";
+    int status = std::system(command.c_str());
+    if (errors) *errors = slurp(log);
+    std::remove(log.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> module_files(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const char* suffix : {"_00.cpp", "_01.cpp", "_02.cpp", "_03.cpp", "_table.cpp", "_map.txt"})
+        files.push_back(dir + "/flow_module" + suffix);
+    return files;
+}
+
+std::vector<std::string> base_args(const std::string& out) {
+    return {"--rom-path", VX_FLOW_ROM_DIR, "--roots", VX_FLOW_ROOTS, "--out", out, "--name", "flow_module",
+            "--files", "4"};
+}
+
+TEST(translate_program, same_inputs_give_byte_identical_files) {
+    std::string a = make_dir("a"), b = make_dir("b");
+    ASSERT_EQ(translate(base_args(a)), 0);
+    ASSERT_EQ(translate(base_args(b)), 0);
+    std::vector<std::string> fa = module_files(a), fb = module_files(b), built = module_files(VX_FLOW_GENERATED);
+    for (size_t k = 0; k < fa.size(); k++) {
+        std::string text = slurp(fa[k]);
+        EXPECT_FALSE(text.empty()) << fa[k];
+        EXPECT_EQ(text, slurp(fb[k])) << fa[k];
+        EXPECT_EQ(text, slurp(built[k])) << built[k];  // and the build's own run
+    }
+}
+
+TEST(translate_program, unchanged_files_are_not_rewritten) {
+    std::string dir = make_dir("keep");
+    ASSERT_EQ(translate(base_args(dir)), 0);
+    std::string table = dir + "/flow_module_table.cpp";
+    struct stat before;
+    ASSERT_EQ(stat(table.c_str(), &before), 0);
+    // Put the file's time in the past; an unchanged run must leave it there.
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, table.c_str(), times, 0), 0);
+    ASSERT_EQ(translate(base_args(dir)), 0);
+    struct stat after;
+    ASSERT_EQ(stat(table.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+}
+
+TEST(translate_program, failures_say_why) {
+    std::string dir = make_dir("fail");
+    std::string errors;
+    std::vector<std::string> args = base_args(dir);
+    args.push_back("--strict");
+    // flow_cases.s holds a SWAP, for which no emitter is written yet.
+    EXPECT_EQ(translate(args, &errors), 1);
+    EXPECT_NE(errors.find("error: no translation for swap at $002602"), std::string::npos) << errors;
+
+    std::string roots = dir + "/bad_roots.txt";
+    std::ofstream(roots) << "001000\nnot-an-address\n";
+    args = base_args(dir);
+    args[3] = roots;
+    EXPECT_EQ(translate(args, &errors), 1);
+    EXPECT_NE(errors.find(roots + ":2: not an address"), std::string::npos) << errors;
+
+    args = base_args(dir);
+    args[1] = dir + "/no-such-dir";
+    EXPECT_EQ(translate(args, &errors), 1);
+    EXPECT_NE(errors.find("error: cannot open " + dir + "/no-such-dir/flow.bin"), std::string::npos) << errors;
+
+    EXPECT_EQ(translate({"--out", dir}, &errors), 2);
+    EXPECT_NE(errors.find("usage: vxtranslate"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The translator program: reads a ROM set through its game descriptor and
+// roots files, writes the game module's sources.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/game_descriptor.h"
+#include "tools/translator/collect.h"
+
+// Parses a roots file: one hexadecimal address a line ("%06X", as the
+// uncovered-entry-point file has them); blank lines and '#' comments are
+// skipped. false, after a line on stderr, for a file that cannot be read or
+// a line that is no address.
+bool read_roots(const char* path, std::vector<uint32_t>& roots);
+
+// The roots of the exception vectors 1 to 63 of the system ROM and of the
+// program region's own table.
+void vector_roots(const code_image& image, std::vector<uint32_t>& roots);
+
+// Writes name_NN.cpp (files of them), name_table.cpp and name_map.txt into
+// out_dir, each only when its contents change. false after a line on
+// stderr when a file cannot be written.
+bool write_module(insn_cache& cache, const collection& routines, const std::string& out_dir,
+                  const std::string& name, int files, int& missing);
+
+int translator_main(int argc, char** argv, const game_descriptor& game);
