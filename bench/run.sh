@@ -34,7 +34,7 @@ echo "== devices"
 "$build/bench/z80/vx_bench_z80"
 "$build/bench/ym/vx_bench_ym"
 "$build/bench/video/vx_bench_render"
-for script in "$root"/bench/*/bench.sh; do
+for script in "$root"/bench/*/run_bench.sh; do
   [ -e "$script" ] || continue
   echo "== $(basename "$(dirname "$script")")"
   bash "$script" "$build"

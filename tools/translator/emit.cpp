@@ -49,7 +49,13 @@ void emit_ctx::line(const char* format, ...) {
     text += '\n';
 }
 
-std::string emit_ctx::temp() { return "t" + std::to_string(temps++); }
+// Appended rather than concatenated: g++ 12 warns falsely about the
+// temporary that "t" + std::to_string makes.
+std::string emit_ctx::temp() {
+    std::string name = "t";
+    name += std::to_string(temps++);
+    return name;
+}
 
 void emit_ctx::charge(int clocks) {
     pending_clocks += clocks;
