@@ -8,6 +8,7 @@ writes, tones by their frequencies.
 """
 import argparse
 import array
+import datetime
 import math
 import os
 import struct
@@ -197,6 +198,24 @@ def picture_pixels(first_tile, columns=4, tiles_high=4):
     return rows
 
 
+SHRINK_ORDER = [7, 13, 3, 9, 1, 15, 5, 11, 0, 8, 6, 14, 2, 12, 4, 10]   # pixel k drawn when F >= T[k]
+
+
+def shrunk_picture(first_tile, h, v):
+    """A 4x4-tile chain with horizontal shrink h and vertical shrink v, 64 lines:
+    line i shows slot/row (i * 256) // (v + 1) while i <= v, a blank slot after."""
+    rows = []
+    for i in range(64):
+        b = (i * 256) // (v + 1) if i <= v else 0xFF
+        slot, r = b >> 4, b & 15
+        row = []
+        for c in range(4):
+            src = sprite_pixels(first_tile + 4 * c + slot)[r] if slot < 4 else [0] * 16
+            row += [src[k] for k in range(16) if h >= SHRINK_ORDER[k]]
+        rows.append(row)
+    return rows
+
+
 def matches(img, x, y, pixels, backdrop):
     """The picture at (x, y) is `pixels` recoloured one to one, colour index 0
     showing the backdrop."""
@@ -310,13 +329,15 @@ class NoCartridge(unittest.TestCase):
 
 class Tour(unittest.TestCase):
     """testroms/tour.input: every screen and its buttons."""
-    SHOTS = [50, 51, 90, 120, 160, 200, 260, 300, 340, 400, 401, 415, 465, 522, 542, 555,
+    SHOTS = [50, 51, 70, 80, 90, 120, 160, 200, 260, 300, 340, 400, 401, 415, 465, 522, 542, 555,
              620, 660, 700, 740, 780, 830, 880, 920, 960, 1000, 1080, 1140, 1210]
 
     @classmethod
     def setUpClass(cls):
         script = os.path.join(ARGS.src, "testroms", "tour.input")
+        before = datetime.date.today().isoformat()
         cls.images, cls.wav, _ = run(ARGS.roms, 1220, cls.SHOTS, script=script, wav=True)
+        cls.host_dates = {before, datetime.date.today().isoformat()}
         cls.rows = {f: screen_text(img) for f, img in cls.images.items()}
 
     def test_every_screen_is_reached_in_turn(self):
@@ -343,6 +364,14 @@ class Tour(unittest.TestCase):
         self.assertEqual(self.rows[120][26][:17].split(), ["PALETTE", "BANK", "1"])
         # the ball, a chain of four sprites at (16, 40), above the text row over its foot
         self.assertTrue(matches(img, 16, 40, picture_pixels(48)[:48], bd), "ball chain")
+        # the same chain shrunk as the screen says (horizontal decimal, vertical hex)
+        for f in (70, 80, 90):
+            words = self.rows[f][5][24:31].split()
+            h, v = int(words[0]), int(words[1], 16)
+            pic = shrunk_picture(48, h, v)
+            self.assertTrue(matches(self.images[f], 136, 40, pic[:48], BACKDROP[0]),
+                            "frame %d: shrink %d %02X" % (f, h, v))
+            self.assertEqual(self.images[f][60][136 + 4 * (h + 1)], BACKDROP[0], "the chain ends")
         # the flag without flip, flipped X, Y and XY, each only in its own flip
         for i in range(4):
             for flip in range(4):
@@ -502,7 +531,10 @@ class Tour(unittest.TestCase):
         self.assertRegex(date[1], r"^20\d\d-[01]\d-[0-3]\d$")
         self.assertEqual(time[0], "TIME")
         self.assertRegex(time[1], r"^[0-2]\d:[0-5]\d:[0-5]\d$")
-        self.assertIn(rows[8].split()[1], ["SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"])
+        y, m, d = (int(x) for x in date[1].split("-"))
+        self.assertEqual(rows[8].split()[1], ["MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"][
+            datetime.date(y, m, d).weekday()], "the weekday of the date shown")
+        self.assertIn(date[1], self.host_dates, "the host's date when the run began or ended")
         self.assertIn(rows[10].split(), (["TIMING", "PULSE", "0"], ["TIMING", "PULSE", "1"]))
 
 
