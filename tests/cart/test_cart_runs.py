@@ -474,7 +474,8 @@ class Tour(unittest.TestCase):
             self.assertEqual(self.rows[f][21].split(), ["REPLY", cmd], "frame %d" % f)
         self.assertEqual(self.rows[880][20].split(), ["LAST", "COMMAND", "09"])
         ticks = int(self.rows[880][21].split()[1], 16)
-        self.assertTrue(ticks & 0x80 and ticks & 0x7F, "ticks reply %02X" % ticks)
+        # timer B's period is 1152 x 256 Z80 clocks; started at frame 800, read at 860
+        self.assertEqual(ticks, 0x80 | (60 * 202752 // 3) // (1152 * 256), "ticks reply %02X" % ticks)
         # ADPCM-A channel 0 and ADPCM-B have both ended by then
         self.assertEqual(self.rows[920][20].split(), ["LAST", "COMMAND", "03"])
         self.assertEqual(self.rows[920][21].split(), ["REPLY", "C1"])
