@@ -437,7 +437,7 @@ class Tour(unittest.TestCase):
             img = self.images[f]
             for line in range(16, 240):
                 bar = 0 if line < 80 else min(8, (line - 80) // 16 + 1)
-                if line >= 80 and (line - 80) % 16 < 2:
+                if line >= 80 and (line - 80) % 16 == 0:
                     continue    # the handler changes the colour during the band's first line
                 self.assertEqual(img[line - 16][319], colour(bars[bar]), "frame %d line %d" % (f, line))
         # nine timer interrupts a frame: eight bars and one past the last
