@@ -77,7 +77,7 @@ def read_png(path):
     for y in range(h):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
+        for i in range(stride if kind else 0):
             a = line[i - 3] if i >= 3 else 0
             b = prev[i]
             c = prev[i - 3] if i >= 3 else 0
@@ -241,6 +241,8 @@ def crossing_frequency(s):
     """Frequency from the rising zero crossings, the mean removed."""
     mean = sum(s) / len(s)
     ups = [i for i in range(1, len(s)) if s[i - 1] - mean < 0 <= s[i] - mean]
+    if len(ups) < 2:
+        return 0.0
     return (len(ups) - 1) * AUDIO_RATE / (ups[-1] - ups[0])
 
 
@@ -517,6 +519,8 @@ class Tour(unittest.TestCase):
         self.assertEqual(long_at(sys_rom, 0), "00110000")
         self.assertEqual(rows[19].split(), ["TRAP", "#5", "1"])
         self.assertEqual(rows[20].split(), ["ZERO", "DIVIDE", "1"])
+        # the reset's level 3 request was acknowledged by the system before interrupts were on
+        self.assertEqual(rows[21].split(), ["LEVEL", "3", "IRQS", "0"])
 
     def test_backup_ram(self):
         rows = self.rows[1080]
