@@ -98,6 +98,16 @@ void reset_board() {
     audio_sample_count = z80_clock / 72;
 }
 
+// A reset restarts the board at the present. The chip's output up to then
+// is generated first, from the chip as it still is, so that the stream
+// keeps the length of the time that passed.
+void reset_keeping_audio() {
+    audio_catch_up(cpu_clock / 3 / 72);
+    const int64_t generated = audio_sample_count;
+    reset_board();
+    if (audio_sample_count < generated) audio_sample_count = generated;
+}
+
 }  // namespace
 
 uint8_t z80_mem_read(void*, uint16_t a) {
@@ -209,7 +219,7 @@ int sound_init(const uint8_t* game_rom, uint64_t game_size, const uint8_t* syste
     return 0;
 }
 
-void sound_reset() { reset_board(); }
+void sound_reset() { reset_keeping_audio(); }
 
 void sound_sync() {
     const int64_t target = cpu_clock / 3;
@@ -243,7 +253,7 @@ void select_sound_rom(int which) {
     sound_sync();
     sound_rom_select = which;
     map_selected_rom();
-    reset_board();
+    reset_keeping_audio();
 }
 
 uint64_t audio_pull(audio_frame* out, uint64_t max) {

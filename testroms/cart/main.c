@@ -47,6 +47,10 @@ void on_vblank(void)
     if (raster_on) {
         raster_bar = 0;
         PALETTE[4095] = raster_colours[0];
+        /* The blank has just armed the timer with the first reload; the
+         * reload in force at the first expiry sets the period after it. */
+        TIMER_HI = 0;
+        TIMER_LO = RASTER_BAR_RELOAD;
     }
 }
 
@@ -58,10 +62,9 @@ void on_timer(void)
         return;
     raster_bar++;
     PALETTE[4095] = raster_colours[raster_bar];
-    if (raster_bar == 1) {
-        TIMER_HI = 0;
-        TIMER_LO = RASTER_BAR_RELOAD;   /* used from the next expiry on */
-    } else if (raster_bar == RASTER_BARS) {
+    /* An expiry re-arms the timer before this handler runs, so a reload
+     * written here counts from the next expiry on. */
+    if (raster_bar == RASTER_BARS) {
         TIMER_HI = 0;
         TIMER_LO = RASTER_FIRST_RELOAD; /* for the arming at the next blank */
     }
@@ -645,7 +648,7 @@ static void update_screen(uint32_t held, uint32_t pressed, uint16_t line)
             watchdog_stop_frame = frame_count;
         }
         if (watchdog_stopped) {
-            print(12, 10, 2, "STOPPED, FRAMES");
+            print(12, 10, 2, "STOPPED, FRAMES   ");   /* over all of the longer line */
             print_dec(28, 10, 2, frame_count - watchdog_stop_frame, 3);
         } else {
             print(12, 10, 3, "KICKED EVERY FRAME");

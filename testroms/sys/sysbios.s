@@ -257,7 +257,7 @@ svc_read_inputs:
         move.b  STATUS_PORT,%d1
         not.b   %d1
         and.b   #0x07,%d1
-        btst    #6,TEST_PORT
+        btst    #7,TEST_PORT
         bne.s   1f
         or.b    #0x08,%d1
 1:      move.b  %d1,%d0

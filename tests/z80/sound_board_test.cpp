@@ -117,8 +117,11 @@ TEST(sound_reset, starts_from_the_68000_clock_and_keeps_the_latches) {
     EXPECT_EQ(ym_timer_a_expiry, ym_timer_stopped);
     EXPECT_EQ(sound_latch, 0x12);
     EXPECT_EQ(reply_latch, 0x34);
-    ASSERT_EQ(ym_calls.size(), 1u);
-    EXPECT_EQ(ym_calls[0].kind, ym_call_kind::reset);
+    // the audio up to the reset first, then the chip's reset
+    ASSERT_EQ(ym_calls.size(), 2u);
+    EXPECT_EQ(ym_calls[0].kind, ym_call_kind::catch_up);
+    EXPECT_EQ(ym_calls[0].target, 13);
+    EXPECT_EQ(ym_calls[1].kind, ym_call_kind::reset);
     // The callbacks are back in place: the Z80 runs again from address 0.
     run_to(1000 + 20);
     EXPECT_EQ(peek(0xF800), 0x11);
@@ -511,6 +514,29 @@ TEST(sound_audio, sync_generates_nothing_and_pull_catches_up_without_stepping) {
     EXPECT_EQ(ym_calls[1].kind, ym_call_kind::take);
     EXPECT_EQ(ym_calls[1].target, 64);
     EXPECT_EQ(audio_pull(out, 64), uint64_t(z80_clock / 72 - 64));
+}
+
+TEST(sound_audio, a_reset_or_rom_switch_keeps_the_stream_as_long_as_the_time_passed) {
+    for (int rom_switch = 0; rom_switch < 2; ++rom_switch) {
+        SCOPED_TRACE(rom_switch ? "select_sound_rom" : "sound_reset");
+        boot({});
+        run_to(7210);
+        cpu_state.cpu_clock = 3 * 8210;  // a frame's end not reached yet: nothing pulled
+        if (rom_switch)
+            select_sound_rom(0);
+        else
+            sound_reset();
+        audio_frame out[256];
+        audio_pull(out, 256);
+        int64_t generated = 0;
+        for (const ym_call& c : ym_calls)
+            if (c.kind == ym_call_kind::catch_up) generated += c.generated;
+        EXPECT_EQ(generated, 8210 / 72);
+        EXPECT_EQ(audio_sample_count, 8210 / 72);
+        // the frames before the reset come from the chip as it was
+        ASSERT_FALSE(ym_calls.empty());
+        EXPECT_EQ(ym_calls[0].kind, ym_call_kind::catch_up);
+    }
 }
 
 // --- an assembled sound program ---
