@@ -305,7 +305,9 @@ class Boot(unittest.TestCase):
                 checksum = 0
                 for v in values:
                     checksum = (((checksum << 1) | (checksum >> 31)) & 0xFFFFFFFF) ^ v
-                images, _, _ = run(d, 200, [199])
+                # The cartridge's routines are made from the cartridge's own
+                # program ROM, so another program runs in the interpreter.
+                images, _, _ = run(d, 200, [199], extra=("--interp",))
                 rows = screen_text(images[199])
                 self.assertEqual(rows[3].strip(), "VARNIX CPU TEST")
                 self.assertEqual(rows[5].split(), ["COUNT", "%04X" % len(values)])
