@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "device_doubles.h"
 #include "except_descriptor.h"
@@ -152,23 +153,27 @@ TEST_F(except_run, trapv_traps_only_with_v_set) {
 TEST_F(except_run, status_register_writes_end_the_routine_at_the_next_instruction) {
     struct sr_case {
         uint32_t address, next;
+        int s_before;
         int clocks;
         int mask_after;
     } cases[] = {
-        {0x2020, 0x2024, 16, 0},  // MOVE #$2000,SR
-        {0x2030, 0x2034, 20, 7},  // ORI #$0700,SR
+        {0x2020, 0x2024, 1, 16, 0},  // MOVE #$2000,SR
+        {0x2030, 0x2034, 1, 20, 7},  // ORI #$0700,SR
+        {0x2020, 0x2024, 0, 16, 0},  // from user mode: no privilege check
     };
     for (const sr_case& k : cases) {
-        SCOPED_TRACE(k.address);
+        SCOPED_TRACE(::testing::Message() << std::hex << k.address << " S=" << k.s_before);
         SetUp();
         cpu_int_mask = 3;
+        cpu_s = uint8_t(k.s_before);
+        if (!k.s_before) std::swap(cpu_a[7], cpu_other_sp);
         totals t = call_at(k.address);
         EXPECT_EQ(cpu_pc, k.next);
         EXPECT_EQ(t.clocks, k.clocks);
         EXPECT_EQ(t.instructions, 1u);
         EXPECT_EQ(cpu_int_mask, k.mask_after);
         EXPECT_EQ(cpu_s, 1);
-        EXPECT_EQ(cpu_a[7], stack_top);  // no stack swap
+        EXPECT_EQ(cpu_a[7], stack_top);  // the supervisor stack is active
         EXPECT_EQ(cpu_other_sp, user_stack);
         EXPECT_EQ(cpu_stopped, 0);
         EXPECT_NE(find_routine(k.next), nullptr);  // a resume point
@@ -203,7 +208,7 @@ TEST_F(except_run, stop_sets_the_mask_stops_and_resumes_after_itself) {
     EXPECT_EQ(cpu_int_mask, 7);
     EXPECT_EQ(cpu_pc, 0x2044u);
     EXPECT_NE(find_routine(0x2044), nullptr);
-    // Stopped: the clock runs to the target; a level 7 request ends it.
+    // Stopped: the scheduler lets the clock run to the target.
     run_until(1000);
     EXPECT_EQ(cpu_clock, 1000);
     EXPECT_EQ(cpu_pc, 0x2044u);

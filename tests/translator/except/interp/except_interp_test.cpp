@@ -63,9 +63,10 @@ protected:
         byteswap16(system_rom, system_rom_size);
         memory_map_config config{program, except_descriptor.program_size, system_rom, 0};
         build_memory_map(&config);
+        register_entry_table(entry_point_table, entry_count, 0);
     }
     static void TearDownTestSuite() {
-        register_entry_table(entry_point_table, entry_count, 0);
+        interp_only = 0;
         std::free(program);
         std::free(system_rom);
     }
@@ -95,7 +96,7 @@ protected:
     // Steps the scheduler one routine (or one interpreted instruction) at a
     // time until the final STOP.
     static void run(const scheduler_case& c, bool interp_mode, bool flags_set, end_state& out) {
-        register_entry_table(entry_point_table, entry_count, interp_mode ? 1 : 0);
+        interp_only = interp_mode ? 1 : 0;  // the interpreter-only mode of the scheduler
         start_state(c, flags_set);
         uint64_t interpreted = interp_instr_count;
         bool raised = false;
