@@ -81,6 +81,7 @@ void flags_nz(emit_ctx& c, const std::string& value, int size, bool clear_vc);
 void register_flow_emitters();
 void register_move_emitters();
 void register_except_emitters();
+void register_arith_emitters();
 
 // The C++ text of one routine.
 std::string emit_routine(insn_cache& cache, const routine_info& r, routine_report& report);

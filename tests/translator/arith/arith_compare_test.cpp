@@ -1,0 +1,168 @@
+// Every entry of the arithmetic cases against the interpreter: from the
+// same state, as many interpreted instructions as the routine call ran
+// must give the same registers, flags, work RAM, device writes and clocks.
+// The operands come from a table of start states chosen for the edges:
+// zero and overflowing divisions, the most negative values, decimal
+// carries and borrows, X and Z set and clear.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "arith_descriptor.h"
+#include "device_doubles.h"
+#include "m68k/interp/interp.h"
+#include "runtime/cpu_state.h"
+#include "runtime/memory_map.h"
+#include "runtime/rom_loader.h"
+#include "runtime/scheduler.h"
+
+namespace {
+
+constexpr uint32_t stack_top = 0x10F000;
+constexpr uint32_t ram_base = 0x108000;
+uint8_t* program;
+uint8_t* system_rom;
+
+struct end_state {
+    cpu_state_record cpu;
+    uint8_t ram[0x10000];
+    std::vector<device_write> writes;
+};
+
+// D0 (destination) and D1 (source) of the register forms; memory operands
+// around A0, A1, A6 and A7 are filled from them too.
+struct seed {
+    uint32_t d0, d1;
+};
+const seed seeds[] = {
+    {0x00000064, 0x00000007}, {0xFFFFFFF9, 0x00000002}, {0x80000000, 0x0000FFFF}, {0x00010000, 0x00000001},
+    {0x12345678, 0x00000000}, {0x00000045, 0x00000038}, {0x00000099, 0x00000001}, {0x00000000, 0x00000001},
+    {0x000000FF, 0x00000000}, {0x00000080, 0x00000005}, {0x00008000, 0x00008000}, {0x7FFFFFFF, 0x00000001},
+    {0xFFFFFFFF, 0xFFFFFFFF}, {0x00000000, 0x00000000}, {0x7FFE8001, 0x00007FFF}, {0xFFFF8000, 0x0000FFFF},
+};
+// X N Z V C as they are before the case.
+const char* const flag_states[] = {"00000", "11111", "10000", "00100"};
+
+// The interpreter charges multiplications by the source's bits, the
+// routines a fixed cost; these cases have such sources.
+bool clocks_differ(uint32_t address) { return address >= 0x3000 && address < 0x3100; }
+
+constexpr uint32_t divide_handler = 0xC00100;
+
+// A zero divide costs the routines the whole division plus the 34 of the
+// exception, the interpreter the published exception time: the routines'
+// totals for it are checked in arith_values_test.cpp.
+bool took_zero_divide(const end_state& native) { return native.cpu.cpu_pc == divide_handler; }
+
+class arith_compare : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        program = load_program_region(VX_ARITH_ROM_DIR, arith_descriptor);
+        uint64_t size = 0;
+        system_rom = load_file(VX_ARITH_ROM_DIR, "sysbios-e2.rom", &size);
+        ASSERT_NE(program, nullptr);
+        ASSERT_NE(system_rom, nullptr);
+        byteswap16(system_rom, system_rom_size);
+        memory_map_config config{program, arith_descriptor.program_size, system_rom, 0};
+        build_memory_map(&config);
+        register_entry_table(entry_point_table, entry_count, 0);
+    }
+    static void TearDownTestSuite() {
+        std::free(program);
+        std::free(system_rom);
+    }
+
+    static uint8_t* ram() { return read_page_table[0x10]; }
+
+    static void put_long(uint32_t a, uint32_t v) {
+        mem_write16(a, v >> 16);
+        mem_write16(a + 2, v & 0xFFFF);
+    }
+
+    static void start_state(uint32_t pc, const seed& s, const char* flags) {
+        cpu_state = cpu_state_record{};
+        for (int k = 0; k < 8; k++) {
+            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
+            cpu_a[k] = ram_base + 0x100u * uint32_t(k);
+        }
+        cpu_d[0] = s.d0;
+        cpu_d[1] = s.d1;
+        cpu_d[2] = 0x10;  // the index of the indexed forms
+        cpu_d[3] = 0;     // the multiplier of the cases whose clocks both count alike
+        cpu_a[7] = stack_top - 6;
+        cpu_other_sp = 0x10E000;
+        cpu_s = 1;
+        cpu_int_mask = 7;
+        uint8_t* f[5] = {&cpu_x, &cpu_n, &cpu_z, &cpu_v, &cpu_c};
+        for (int k = 0; k < 5; k++) *f[k] = flags[k] == '1';
+        cpu_pc = pc;
+        for (uint32_t k = 0; k < 0x10000; k++) ram()[k] = uint8_t(k * 7 + (k >> 8));
+        // Memory operands: the seed's values below and above each pointer.
+        for (uint32_t base : {ram_base, ram_base + 0x100, ram_base + 0x600, stack_top - 6}) {
+            for (int k = -12; k < 16; k += 8) {
+                put_long(base + uint32_t(k), s.d1);
+                put_long(base + uint32_t(k) + 4, s.d0);
+            }
+        }
+        video_writes.clear();
+    }
+
+    static void save(end_state& out) {
+        out.cpu = cpu_state;
+        std::memcpy(out.ram, ram(), sizeof out.ram);
+        out.writes = video_writes;
+    }
+};
+
+TEST_F(arith_compare, routines_and_interpreter_agree) {
+    ASSERT_GT(entry_count, 100u);
+    for (uint32_t e = 0; e < entry_count; e++) {
+        uint32_t address = entry_point_table[e].address;
+        if (address < 0x1000 || address >= 0x10000) continue;  // the system ROM's reset code
+        for (const seed& s : seeds) {
+            for (const char* flags : flag_states) {
+                SCOPED_TRACE(::testing::Message() << std::hex << "case $" << address << ", D0 $" << s.d0 << ", D1 $"
+                                                  << s.d1 << ", flags " << flags);
+                start_state(address, s, flags);
+                run_target_clock = INT64_MAX;
+                entry_point_table[e].routine();
+                static end_state native, interpreted;
+                save(native);
+
+                start_state(address, s, flags);
+                push_state_to_interp();
+                for (uint64_t k = 0; k < native.cpu.native_instr_count; k++) cpu_clock += interp_execute(1);
+                pull_state_from_interp();
+                save(interpreted);
+
+                bool same = true;
+                for (int k = 0; k < 8; k++) {
+                    same &= native.cpu.cpu_d[k] == interpreted.cpu.cpu_d[k];
+                    same &= native.cpu.cpu_a[k] == interpreted.cpu.cpu_a[k];
+                    EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
+                    EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
+                }
+                EXPECT_EQ(native.cpu.cpu_pc, interpreted.cpu.cpu_pc);
+                EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
+                EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
+                EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
+                EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
+                EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
+                EXPECT_EQ(native.cpu.cpu_s, interpreted.cpu.cpu_s);
+                EXPECT_EQ(std::memcmp(native.ram, interpreted.ram, sizeof native.ram), 0);
+                ASSERT_EQ(native.writes.size(), interpreted.writes.size());
+                for (size_t k = 0; k < native.writes.size(); k++) {
+                    EXPECT_EQ(native.writes[k].address, interpreted.writes[k].address) << "write " << k;
+                    EXPECT_EQ(native.writes[k].value, interpreted.writes[k].value) << "write " << k;
+                }
+                if (!clocks_differ(address) && !took_zero_divide(native)) {
+                    EXPECT_EQ(native.cpu.cpu_clock, interpreted.cpu.cpu_clock);
+                }
+                if (!same || ::testing::Test::HasFailure()) return;  // one case's report is enough
+            }
+        }
+    }
+}
+
+}  // namespace
