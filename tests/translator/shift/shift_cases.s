@@ -180,7 +180,7 @@ bit_data:
     move.l  %d1,%d3
     lsl.l   #4,%d3
     roxr.w  %d1,%d3
-    scs     %d4
+    scs     (%a0)
     bchg    %d3,%d4
     asr.l   %d4,%d3
     rts
