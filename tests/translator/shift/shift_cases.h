@@ -43,3 +43,5 @@ constexpr uint32_t tas_case(int k) { return case_at(0x2100, k); }
 constexpr uint32_t movep_case(int k) { return case_at(0x2100, 5 + k); }
 // Several of them in one routine.
 constexpr uint32_t chain_case = 0x2200;
+// ASR.W D0,D0 and ROL.L D0,D0
+constexpr uint32_t same_register_cases = 0x2300;

@@ -185,4 +185,13 @@ bit_data:
     asr.l   %d4,%d3
     rts
 
+| The count register is also the destination: the old count is used.
+    .org 0x2300
+    .balign 16
+    asr.w   %d0,%d0
+    rts
+    .balign 16
+    rol.l   %d0,%d0
+    rts
+
     .org 0x10000

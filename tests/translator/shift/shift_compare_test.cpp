@@ -167,6 +167,8 @@ TEST_F(shift_compare, immediate_counts_memory_bits_scc_tas_movep) {
     for (int k = 0; k < 24; k++) addresses.push_back(case_at(0x1F00, k));
     for (int k = 0; k < 9; k++) addresses.push_back(case_at(0x2100, k));
     addresses.push_back(chain_case);
+    addresses.push_back(same_register_cases);
+    addresses.push_back(same_register_cases + 16);
     for (uint32_t a : addresses)
         for (uint32_t v : values)
             for (int flags = 0; flags < 32; flags += (v == values[0] ? 1 : 7))

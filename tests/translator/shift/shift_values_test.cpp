@@ -142,6 +142,8 @@ const register_case register_cases[] = {
     {imm(op_roxl, size_l, 1), 0x80000000, 0, 0, 0, X | Z | C, 10, "ROXL.L #1 of 0x80000000"},
     {reg(op_roxr, size_w), 0x00000001, 63, 0, 0x00000020, 0, 132, "ROXR.W by 63 is by 12 through X"},
     {reg(op_roxr, size_l), 0x00000001, 34, X, 0x80000000, X | N | C, 76, "ROXR.L by 34 is by 1"},
+    {same_register_cases, 0x00008004, 0, X | C, 0x0000F800, N, 14, "ASR.W D0,D0 by the old D0"},
+    {same_register_cases + 16, 0x80000021, 0, X, 0x00000043, X | C, 74, "ROL.L D0,D0 by 33"},
     // Bit numbers: mod 32 on a register, read before the register changes.
     {bit_case(op_btst, on_dreg_dynamic), 0x00000002, 33, N | V | C, 0x00000002, N | V | C, 6, "BTST bit 33 of D0"},
     {bit_case(op_btst, on_dreg_dynamic), 0x00000002, 32, X, 0x00000002, X | Z, 6, "BTST bit 32 of D0"},
