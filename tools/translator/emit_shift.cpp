@@ -15,9 +15,6 @@ struct shift_count {
     std::string variable;   // otherwise: a local holding 0 to 63
 };
 
-// Stores N and Z of r, and V = 0 unless the caller stores V itself.
-void shift_nz(emit_ctx& c, const std::string& r, int size) { flags_nz(c, r, size, false); }
-
 // Computes r (a local, s bits) from the operand v (a local, s bits, zero-
 // extended) and stores every flag the instruction defines, for a count
 // that is not 0.
@@ -111,14 +108,14 @@ std::string shift_nonzero(emit_ctx& c, shift_type type, bool left, int size, con
         break;
     }
     }
-    shift_nz(c, r, size);
+    flags_nz(c, r, size, false);
     return r;
 }
 
 // The flags of a zero count: the operand stays, C = 0 or X, V = 0.
 void shift_zero_flags(emit_ctx& c, shift_type type, int size, const std::string& v) {
     c.line(type == shift_rox ? "cpu_c = cpu_x; cpu_v = 0;" : "cpu_c = 0; cpu_v = 0;");
-    shift_nz(c, v, size);
+    flags_nz(c, v, size, false);
 }
 
 void store_dreg(emit_ctx& c, int reg, int size, const std::string& value) {
@@ -283,7 +280,8 @@ void emit_movep(emit_ctx& c, const insn& i) {
     }
     std::string v = c.temp();
     c.line("uint32_t %s = 0;", v.c_str());
-    for (int k = 0; k < bytes; k++) c.line("%s = %s << 8 | mem_read8(%s + %d);", v.c_str(), v.c_str(), a.c_str(), 2 * k);
+    for (int k = 0; k < bytes; k++)
+        c.line("%s = %s << 8 | mem_read8(%s + %d);", v.c_str(), v.c_str(), a.c_str(), 2 * k);
     store_dreg(c, i.rx, bytes, v);
 }
 

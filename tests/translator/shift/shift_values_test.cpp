@@ -198,7 +198,8 @@ TEST_F(shift_values, asl_overflow_and_zero_counts) {
         for (int s = 0; s < size_count; s++) {
             for (int o = 0; o < shift_op_count; o++) {
                 for (int x = 0; x < 2; x++) {
-                    SCOPED_TRACE(::testing::Message() << "op " << o << " size " << s << " count " << count << " X " << x);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "op " << o << " size " << s << " count " << count << " X " << x);
                     SetUp();
                     cpu_d[0] = 0x80008080;
                     cpu_d[1] = count;
