@@ -175,6 +175,7 @@ static int translate(const code_image& image, const game_descriptor& game, const
     register_move_emitters();
     register_except_emitters();
     register_arith_emitters();
+    register_shift_emitters();
     insn_cache cache;
     cache.image = &image;
     collection routines = collect_routines(cache, close_roots(cache, roots, has_emitter), has_emitter);
