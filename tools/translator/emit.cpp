@@ -204,7 +204,7 @@ void store(emit_ctx& c, const location& l, int size, const std::string& value) {
         if (size == 4)
             c.line("cpu_d[%d] = %s;", l.reg, value.c_str());
         else
-            c.line("cpu_d[%d] = (cpu_d[%d] & %s) | (%s & %s);", l.reg, l.reg, hex(~size_mask(size)).c_str(),
+            c.line("cpu_d[%d] = (cpu_d[%d] & %s) | ((%s) & %s);", l.reg, l.reg, hex(~size_mask(size)).c_str(),
                    value.c_str(), hex(size_mask(size)).c_str());
         break;
     case ea_areg: c.line("cpu_a[%d] = %s;", l.reg, value.c_str()); break;
@@ -220,7 +220,7 @@ void store(emit_ctx& c, const location& l, int size, const std::string& value) {
 std::string read_operand(emit_ctx& c, const ea& e, int size) { return load(c, locate(c, e, size), size); }
 
 void flags_nz(emit_ctx& c, const std::string& value, int size, bool clear_vc) {
-    c.line("cpu_n = uint8_t(%s >> %d & 1); cpu_z = uint8_t(%s == 0);", value.c_str(), size_bits(size) - 1,
+    c.line("cpu_n = uint8_t((%s) >> %d & 1); cpu_z = uint8_t((%s) == 0);", value.c_str(), size_bits(size) - 1,
            value.c_str());
     if (clear_vc) c.line("cpu_v = 0; cpu_c = 0;");
 }
