@@ -80,6 +80,8 @@ void flags_nz(emit_ctx& c, const std::string& value, int size, bool clear_vc);
 // Families register themselves here.
 void register_flow_emitters();
 void register_move_emitters();
+void register_logic_emitters();
+void register_movem_emitters();
 
 // The C++ text of one routine.
 std::string emit_routine(insn_cache& cache, const routine_info& r, routine_report& report);

@@ -173,6 +173,8 @@ static int translate(const code_image& image, const game_descriptor& game, const
 
     register_flow_emitters();
     register_move_emitters();
+    register_logic_emitters();
+    register_movem_emitters();
     insn_cache cache;
     cache.image = &image;
     collection routines = collect_routines(cache, close_roots(cache, roots, has_emitter), has_emitter);
