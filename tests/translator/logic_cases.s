@@ -335,6 +335,51 @@ data_long:
     move.l -(%a4),%d2
     rts
     .org 0x1D20
+    movem.l (%a1)+,%d0/%a2
+    rts
+    .org 0x1D40
+    movem.w (%a1),%d3/%a3
+    rts
+    .org 0x1D60
+    clr.b (%a1)
+    rts
+    .org 0x1D80
+    not.l (%a1)
+    rts
+    .org 0x1DA0
+    and.l -(%a1),%d2
+    rts
+    .org 0x1DC0
+    eor.l %d2,-(%a1)
+    rts
+    .org 0x1DE0
+    move.l 0xFFFFFE,%d2
+    rts
+    .org 0x1E00
+    move.w 0x810C.w,%d2
+    rts
+    .org 0x1E20
+    move.w %d2,(%a2)
+    rts
+    .org 0x1E40
+    move.l %d2,(%a2)
+    rts
+    .org 0x1E60
+    move.b %d2,-(%a7)
+    rts
+    .org 0x1E80
+    move.b %d2,-(%a6)
+    rts
+    .org 0x1EA0
+    move.w %a0,-(%a0)
+    rts
+    .org 0x1EC0
+    move.w (%a0)+,-(%a0)
+    rts
+    .org 0x1EE0
+    move.w -(%a0),-(%a0)
+    rts
+    .org 0x1F00
     moveq #3,%d0
 1:  eor.w %d0,%d1
     not.b %d1

@@ -1,16 +1,16 @@
 // Every case of logic_cases.s against the interpreter: from the same state,
 // with flags all clear and all set, as many interpreted instructions as the
 // routine call ran must give the same registers, flags, work RAM, device
-// writes in the same order, and the same clocks.
+// reads and writes in the same order, and the same clocks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "device_doubles.h"
 #include "flow_descriptor.h"
 #include "logic_cases.h"
+#include "logic_doubles.h"
 #include "logic_state.h"
 #include "m68k/interp/interp.h"
 #include "runtime/rom_loader.h"
@@ -24,13 +24,13 @@ uint8_t* system_rom;
 struct end_state {
     cpu_state_record cpu;
     uint8_t ram[0x10000];
-    std::vector<device_write> writes;
+    std::vector<bus_event> accesses;
 };
 
 void save(end_state& out) {
     out.cpu = cpu_state;
     std::memcpy(out.ram, logic_ram(), sizeof out.ram);
-    out.writes = video_writes;
+    out.accesses = bus_events;
 }
 
 class logic_compare : public ::testing::Test {
@@ -58,7 +58,7 @@ TEST_F(logic_compare, routines_and_interpreter_agree) {
         for (bool flags_set : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.text << (flags_set ? ", flags set" : ", flags clear"));
             logic_start_state(c.address, flags_set);
-            video_writes.clear();
+            bus_events.clear();
             run_target_clock = INT64_MAX;
             recompiled_routine* routine = find_routine(c.address);
             ASSERT_NE(routine, nullptr);
@@ -66,7 +66,7 @@ TEST_F(logic_compare, routines_and_interpreter_agree) {
             save(native);
 
             logic_start_state(c.address, flags_set);
-            video_writes.clear();
+            bus_events.clear();
             push_state_to_interp();
             for (uint64_t k = 0; k < native.cpu.native_instr_count; k++) cpu_clock += interp_execute(1);
             pull_state_from_interp();
@@ -85,10 +85,11 @@ TEST_F(logic_compare, routines_and_interpreter_agree) {
             EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
             EXPECT_EQ(native.cpu.cpu_clock, interpreted.cpu.cpu_clock);
             EXPECT_EQ(std::memcmp(native.ram, interpreted.ram, sizeof native.ram), 0);
-            ASSERT_EQ(native.writes.size(), interpreted.writes.size());
-            for (size_t k = 0; k < native.writes.size(); k++) {
-                EXPECT_EQ(native.writes[k].address, interpreted.writes[k].address) << "write " << k;
-                EXPECT_EQ(native.writes[k].value, interpreted.writes[k].value) << "write " << k;
+            ASSERT_EQ(native.accesses.size(), interpreted.accesses.size());
+            for (size_t k = 0; k < native.accesses.size(); k++) {
+                EXPECT_EQ(native.accesses[k].write, interpreted.accesses[k].write) << "access " << k;
+                EXPECT_EQ(native.accesses[k].address, interpreted.accesses[k].address) << "access " << k;
+                EXPECT_EQ(native.accesses[k].value, interpreted.accesses[k].value) << "access " << k;
             }
         }
     }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "device_doubles.h"
 #include "flow_descriptor.h"
 #include "logic_cases.h"
+#include "logic_doubles.h"
 #include "logic_state.h"
 #include "runtime/rom_loader.h"
 #include "runtime/scheduler.h"
@@ -52,7 +52,7 @@ protected:
     void start(const char* text, bool flags_set = false) {
         address = case_address(text);
         logic_start_state(address, flags_set);
-        video_writes.clear();
+        bus_events.clear();
         run_target_clock = INT64_MAX;
     }
     // Runs the case's routine: its one instruction and the RTS.
@@ -251,31 +251,60 @@ TEST_F(logic_run, movem_to_memory) {
     EXPECT_EQ(cpu_a[0], 0x108000u);
 }
 
-// Word writes that reach a device, in order, each seeing the instruction's
-// whole cost already in the clock.
-TEST_F(logic_run, device_write_order) {
+// Word accesses that reach a device, in order, each seeing the
+// instruction's whole cost already in the clock.
+TEST_F(logic_run, device_access_order) {
+    const uint16_t w10 = device_word(0x3C0010), w12 = device_word(0x3C0012);
+    const uint16_t w0c = device_word(0x3C000C), w0e = device_word(0x3C000E);
     const struct {
         const char* text;
         uint32_t a7;  // 0: as in the start state
         int64_t clocks;
-        std::vector<device_write> writes;  // address and value
+        std::vector<bus_event> accesses;  // a clock of 0 stands for the case's clocks
         int reg;
         uint32_t value;  // that register afterwards
     } cases[] = {
         {"MOVEM.L Dn/An,-(An) to a device", 0, 24,
-         {{0x3C000E, 0x8000, 0}, {0x3C000C, 0x0010, 0}, {0x3C000A, 0x8000, 0}, {0x3C0008, 0xFFFF, 0}}, 9,
-         0x3C0008},
+         {{true, 0x3C000E, 0x8000, 0}, {true, 0x3C000C, 0x0010, 0}, {true, 0x3C000A, 0x8000, 0},
+          {true, 0x3C0008, 0xFFFF, 0}},
+         9, 0x3C0008},
         {"MOVEM.L Dn/An,-(A7)", 0x3C0020, 24,
-         {{0x3C001E, 0x8000, 0}, {0x3C001C, 0x0010, 0}, {0x3C001A, 0x8000, 0}, {0x3C0018, 0xFFFF, 0}}, 15,
-         0x3C001C},  // with the RTS's pop
-        {"MOVEM.W Dn/An,-(An) to a device", 0, 16, {{0x3C000E, 0x8000, 0}, {0x3C000C, 0x8001, 0}}, 9, 0x3C000C},
+         {{true, 0x3C001E, 0x8000, 0}, {true, 0x3C001C, 0x0010, 0}, {true, 0x3C001A, 0x8000, 0},
+          {true, 0x3C0018, 0xFFFF, 0},
+          // the RTS after it, with its own 16 clocks too
+          {false, 0x3C0018, device_word(0x3C0018), 40}, {false, 0x3C001A, device_word(0x3C001A), 40}},
+         15, 0x3C001C},
+        {"MOVEM.W Dn/An,-(An) to a device", 0, 16, {{true, 0x3C000E, 0x8000, 0}, {true, 0x3C000C, 0x8001, 0}}, 9,
+         0x3C000C},
         {"MOVEM.L Dn/An,(An) to a device", 0, 24,
-         {{0x3C0010, 0xFFFF, 0}, {0x3C0012, 0x8000, 0}, {0x3C0014, 0x0010, 0}, {0x3C0016, 0x8000, 0}}, 9,
+         {{true, 0x3C0010, 0xFFFF, 0}, {true, 0x3C0012, 0x8000, 0}, {true, 0x3C0014, 0x0010, 0},
+          {true, 0x3C0016, 0x8000, 0}},
+         9, 0x3C0010},
+        {"MOVEM.L (An)+ from a device", 0, 28,
+         {{false, 0x3C0010, w10, 0}, {false, 0x3C0012, w12, 0}, {false, 0x3C0014, device_word(0x3C0014), 0},
+          {false, 0x3C0016, device_word(0x3C0016), 0}},
+         0, uint32_t(w10) << 16 | w12},
+        {"MOVEM.W (An) from a device", 0, 20, {{false, 0x3C0010, w10, 0}, {false, 0x3C0012, w12, 0}}, 3,
+         uint32_t(int32_t(int16_t(w10)))},
+        // CLR writes without reading; its long to -(An) goes high word first.
+        {"CLR.L -(An) to a device", 0, 22, {{true, 0x3C000C, 0, 0}, {true, 0x3C000E, 0, 0}}, 9, 0x3C000C},
+        {"CLR.B (An) to a device", 0, 12, {{true, 0x3C0010, 0, 0}}, 9, 0x3C0010},
+        // Read-modify-write: one read, one write of each word, high word
+        // first also through -(An).
+        {"OR.W Dn,(An) to a device", 0, 12, {{false, 0x3C0010, w10, 0}, {true, 0x3C0010, w10 | 0x5678u, 0}}, 9,
          0x3C0010},
-        // CLR.L -(An) goes high word first.
-        {"CLR.L -(An) to a device", 0, 22, {{0x3C000C, 0, 0}, {0x3C000E, 0, 0}}, 9, 0x3C000C},
-        {"OR.W Dn,(An) to a device", 0, 12, {{0x3C0010, 0x5678, 0}}, 9, 0x3C0010},
-        {"ORI.W #imm,(An) to a device", 0, 16, {{0x3C0010, 0x0F00, 0}}, 9, 0x3C0010},
+        {"ORI.W #imm,(An) to a device", 0, 16, {{false, 0x3C0010, w10, 0}, {true, 0x3C0010, w10 | 0x0F00u, 0}}, 9,
+         0x3C0010},
+        {"NOT.L (An) on a device", 0, 20,
+         {{false, 0x3C0010, w10, 0}, {false, 0x3C0012, w12, 0}, {true, 0x3C0010, uint16_t(~w10), 0},
+          {true, 0x3C0012, uint16_t(~w12), 0}},
+         9, 0x3C0010},
+        {"EOR.L Dn,-(An) on a device", 0, 22,
+         {{false, 0x3C000C, w0c, 0}, {false, 0x3C000E, w0e, 0}, {true, 0x3C000C, w0c ^ 0x1234u, 0},
+          {true, 0x3C000E, w0e ^ 0x5678u, 0}},
+         9, 0x3C000C},
+        {"AND.L -(An),Dn from a device", 0, 16, {{false, 0x3C000C, w0c, 0}, {false, 0x3C000E, w0e, 0}}, 2,
+         (uint32_t(w0c) << 16 | w0e) & 0x12345678u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -284,11 +313,12 @@ TEST_F(logic_run, device_write_order) {
         recompiled_routine* routine = find_routine(address);
         ASSERT_NE(routine, nullptr);
         routine();
-        ASSERT_EQ(video_writes.size(), c.writes.size());
-        for (size_t k = 0; k < c.writes.size(); k++) {
-            EXPECT_EQ(video_writes[k].address, c.writes[k].address) << k;
-            EXPECT_EQ(video_writes[k].value, c.writes[k].value) << k;
-            EXPECT_EQ(video_writes[k].clock, c.clocks) << k;
+        ASSERT_EQ(bus_events.size(), c.accesses.size());
+        for (size_t k = 0; k < c.accesses.size(); k++) {
+            EXPECT_EQ(bus_events[k].write, c.accesses[k].write) << k;
+            EXPECT_EQ(bus_events[k].address, c.accesses[k].address) << k;
+            EXPECT_EQ(bus_events[k].value, c.accesses[k].value) << k;
+            EXPECT_EQ(bus_events[k].clock, c.accesses[k].clock ? c.accesses[k].clock : c.clocks) << k;
         }
         EXPECT_EQ(c.reg < 8 ? cpu_d[c.reg] : cpu_a[c.reg - 8], c.value);
         EXPECT_EQ(native_instr_count, 2u);
