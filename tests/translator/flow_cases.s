@@ -197,7 +197,7 @@ game_vector_case:
     .org 0x2600
 untranslated:
     moveq   #1,%d0
-    swap    %d0
+    reset
     rts
 
     .org 0x10000

@@ -88,7 +88,7 @@ TEST(translate_program, failures_say_why) {
     args.push_back("--strict");
     // flow_cases.s holds a SWAP, for which no emitter is written yet.
     EXPECT_EQ(translate(args, &errors), 1);
-    EXPECT_NE(errors.find("error: no translation for swap at $002602"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("error: no translation for reset at $002602"), std::string::npos) << errors;
 
     std::string roots = dir + "/bad_roots.txt";
     std::ofstream(roots) << "001000\nnot-an-address\n";

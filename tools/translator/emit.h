@@ -83,6 +83,8 @@ void register_move_emitters();
 void register_except_emitters();
 void register_arith_emitters();
 void register_shift_emitters();
+void register_logic_emitters();
+void register_movem_emitters();
 
 // The C++ text of one routine.
 std::string emit_routine(insn_cache& cache, const routine_info& r, routine_report& report);

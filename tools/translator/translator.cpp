@@ -176,6 +176,8 @@ static int translate(const code_image& image, const game_descriptor& game, const
     register_except_emitters();
     register_arith_emitters();
     register_shift_emitters();
+    register_logic_emitters();
+    register_movem_emitters();
     insn_cache cache;
     cache.image = &image;
     collection routines = collect_routines(cache, close_roots(cache, roots, has_emitter), has_emitter);
