@@ -193,7 +193,7 @@ game_vector_case:
     .org 0x2520
     rtr
 
-| An instruction no emitter handles yet: left to the interpreter.
+| Once left to the interpreter for want of an emitter; now all native.
     .org 0x2600
 untranslated:
     moveq   #1,%d0

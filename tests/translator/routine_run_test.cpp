@@ -385,12 +385,14 @@ TEST_F(routine_run, branch_out_of_the_system_rom_is_a_constant_exit) {
     EXPECT_EQ(cpu_d[0], 1u);
 }
 
-TEST_F(routine_run, untranslated_instruction_is_left_to_the_interpreter_without_clocks) {
+TEST_F(routine_run, every_instruction_of_a_sequence_runs_natively) {
+    // MOVEQ, RESET and RTS: 4 + 132 + 16 clocks, nothing left to the
+    // interpreter on the way.
     totals t = call_at(0x2600);
-    EXPECT_EQ(cpu_pc, 0x2602u);
-    EXPECT_EQ(t.clocks, 4);
-    EXPECT_EQ(t.instructions, 1u);
-    EXPECT_EQ(find_routine(0x2602), nullptr);
+    EXPECT_EQ(cpu_pc, return_marker);
+    EXPECT_EQ(t.clocks, 152);
+    EXPECT_EQ(t.instructions, 3u);
+    EXPECT_EQ(cpu_d[0], 1u);
 }
 
 TEST_F(routine_run, entry_table_is_ascending_even_and_inside_the_regions) {

@@ -86,9 +86,9 @@ TEST(translate_program, failures_say_why) {
     std::string errors;
     std::vector<std::string> args = base_args(dir);
     args.push_back("--strict");
-    // flow_cases.s holds a SWAP, for which no emitter is written yet.
-    EXPECT_EQ(translate(args, &errors), 1);
-    EXPECT_NE(errors.find("error: no translation for reset at $002602"), std::string::npos) << errors;
+    // Every instruction has its translation, so strict mode passes.
+    EXPECT_EQ(translate(args, &errors), 0) << errors;
+    EXPECT_EQ(errors.find("error: no translation"), std::string::npos) << errors;
 
     std::string roots = dir + "/bad_roots.txt";
     std::ofstream(roots) << "001000\nnot-an-address\n";

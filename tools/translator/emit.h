@@ -77,6 +77,10 @@ int size_bits(int size);
 // Sets N and Z from a value of the size; V and C cleared when logic is set.
 void flags_nz(emit_ctx& c, const std::string& value, int size, bool clear_vc);
 
+// A privileged instruction's first code: in user mode it takes the
+// privilege violation with its own address stacked, and the routine ends.
+void privilege_check(emit_ctx& c, const insn& i);
+
 // Families register themselves here.
 void register_flow_emitters();
 void register_move_emitters();

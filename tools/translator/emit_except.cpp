@@ -1,6 +1,7 @@
 // Exceptions that instructions raise, and the instructions that read or
 // write the status register, the condition codes or the user stack pointer.
-// Nothing here tests the privilege state: every form runs in either mode.
+// The privileged ones take the privilege violation in user mode, as the
+// interpreter does; supervisor code pays one test.
 #include "tools/translator/emit.h"
 
 namespace {
@@ -67,6 +68,7 @@ void emit_move_to_ccr(emit_ctx& c, const insn& i) {
 }
 
 void emit_move_to_sr(emit_ctx& c, const insn& i) {
+    privilege_check(c, i);
     c.charge(12 + ea_clocks(i.src, 2));
     exit_after_set_sr(c, i, read_operand(c, i.src, 2));
 }
@@ -79,6 +81,7 @@ void emit_ccr_immediate(emit_ctx& c, const insn& i, char op) {
 }
 
 void emit_sr_immediate(emit_ctx& c, const insn& i, char op) {
+    privilege_check(c, i);
     c.charge(20);
     std::string v = c.temp();
     c.line("uint32_t %s = %s %c %s;", v.c_str(), sr_expr, op, hex(i.data & 0xFFFF).c_str());
@@ -93,6 +96,7 @@ void emit_andi_sr(emit_ctx& c, const insn& i) { emit_sr_immediate(c, i, '&'); }
 void emit_eori_sr(emit_ctx& c, const insn& i) { emit_sr_immediate(c, i, '^'); }
 
 void emit_stop(emit_ctx& c, const insn& i) {
+    privilege_check(c, i);
     c.charge(4);
     c.flush();
     c.line("set_sr(%s);", hex(i.data & 0xFFFF).c_str());
@@ -101,18 +105,27 @@ void emit_stop(emit_ctx& c, const insn& i) {
 }
 
 // The board's reset line is not modelled: only the time passes.
-void emit_reset(emit_ctx& c, const insn&) { c.charge(132); }
+void emit_reset(emit_ctx& c, const insn& i) {
+    privilege_check(c, i);
+    c.charge(132);
+}
 
-// The user stack pointer is A7 in user mode, the inactive one otherwise.
+// Past the privilege check the user stack pointer is the inactive one.
 void emit_move_usp(emit_ctx& c, const insn& i) {
+    privilege_check(c, i);
     c.charge(4);
     if (i.flag)
-        c.line("cpu_a[%d] = cpu_s ? cpu_other_sp : cpu_a[7];", i.ry);
+        c.line("cpu_a[%d] = cpu_other_sp;", i.ry);
     else
-        c.line("if (cpu_s) cpu_other_sp = cpu_a[%d]; else cpu_a[7] = cpu_a[%d];", i.ry, i.ry);
+        c.line("cpu_other_sp = cpu_a[%d];", i.ry);
 }
 
 }  // namespace
+
+void privilege_check(emit_ctx& c, const insn& i) {
+    c.flush();
+    c.line("if (!cpu_s) { native_instr_count += 1; take_exception(8, %s); return; }", hex(i.address).c_str());
+}
 
 void register_except_emitters() {
     emitters[size_t(op::trap)] = emit_trap;

@@ -87,7 +87,8 @@ void emit_rts(emit_ctx& c, const insn&) {
     c.exit_computed(v);
 }
 
-void emit_rte(emit_ctx& c, const insn&) {
+void emit_rte(emit_ctx& c, const insn& i) {
+    privilege_check(c, i);
     c.charge(20);
     c.flush();
     std::string a = c.temp(), sr = c.temp(), pc = c.temp();

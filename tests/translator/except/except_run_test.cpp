@@ -159,7 +159,6 @@ TEST_F(except_run, status_register_writes_end_the_routine_at_the_next_instructio
     } cases[] = {
         {0x2020, 0x2024, 1, 16, 0},  // MOVE #$2000,SR
         {0x2030, 0x2034, 1, 20, 7},  // ORI #$0700,SR
-        {0x2020, 0x2024, 0, 16, 0},  // from user mode: no privilege check
     };
     for (const sr_case& k : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << k.address << " S=" << k.s_before);
@@ -177,6 +176,29 @@ TEST_F(except_run, status_register_writes_end_the_routine_at_the_next_instructio
         EXPECT_EQ(cpu_other_sp, user_stack);
         EXPECT_EQ(cpu_stopped, 0);
         EXPECT_NE(find_routine(k.next), nullptr);  // a resume point
+    }
+}
+
+// A privileged instruction in user mode takes the privilege violation as
+// the interpreter does: vector 8, its own address stacked, 34 clocks.
+TEST_F(except_run, privileged_instructions_in_user_mode_take_the_privilege_violation) {
+    for (uint32_t address : {0x2020u, 0x2030u, 0x2050u, 0x2060u}) {  // MOVE to SR, ORI to SR, MOVE USP both ways
+        SCOPED_TRACE(::testing::Message() << std::hex << address);
+        SetUp();
+        cpu_int_mask = 3;
+        cpu_s = 0;
+        std::swap(cpu_a[7], cpu_other_sp);
+        cpu_a[0] = 0x10A000;
+        totals t = call_at(address);
+        EXPECT_EQ(cpu_pc, 0x400u);
+        EXPECT_EQ(t.clocks, 34);
+        EXPECT_EQ(t.instructions, 1u);
+        EXPECT_EQ(cpu_s, 1);
+        EXPECT_EQ(cpu_int_mask, 3);
+        EXPECT_EQ(cpu_a[7], stack_top - 6);
+        EXPECT_EQ(read_long(stack_top - 4), address);
+        EXPECT_EQ(cpu_other_sp, user_stack);
+        EXPECT_EQ(cpu_a[0], 0x10A000u);
     }
 }
 
@@ -221,9 +243,7 @@ TEST_F(except_run, move_usp_in_either_mode) {
         uint32_t a0_after, a7_after, other_after;
     } cases[] = {
         {0x2050, 1, user_stack, stack_top, user_stack},  // MOVE USP,A0
-        {0x2050, 0, stack_top, stack_top, user_stack},   // user mode: A7 copied
         {0x2060, 1, 0x10A000, stack_top, 0x10A000},      // MOVE A0,USP
-        {0x2060, 0, 0x10A000, 0x10A000, user_stack},     // user mode: A7 replaced
     };
     for (const usp_case& k : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << k.address << " S=" << k.s);
