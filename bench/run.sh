@@ -28,7 +28,9 @@ for mode in "" "--interp"; do
     'BEGIN { r = f / (ns / 1e9); printf "%-10s %8.1f frames/s (%5.1f x real time)\n", m, r, r / 59.185606 }' 
 done
 
-echo "== 68000 compute programs (interpreter against the host)"
+echo "== 68000 compute program on the board: recompiled, interpreted, host C"
+"$build/bench/compute/vx_bench_compute" "$build/testroms/cpu/compute"
+echo "== 68000 compute programs in the interpreter alone, against the host"
 "$build/bench/interp/vx_bench_interp"
 echo "== devices"
 "$build/bench/z80/vx_bench_z80"
