@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "arith_descriptor.h"
+#include "case_fixture.h"
 #include "device_doubles.h"
 #include "m68k/interp/interp.h"
 #include "runtime/cpu_state.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t ram_base = 0x108000;
-uint8_t* program;
-uint8_t* system_rom;
 
 struct end_state {
     cpu_state_record cpu;
@@ -57,21 +56,8 @@ bool took_zero_divide(const end_state& native) { return native.cpu.cpu_pc == div
 
 class arith_compare : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_ARITH_ROM_DIR, arith_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_ARITH_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, arith_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_ARITH_ROM_DIR, arith_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     static uint8_t* ram() { return read_page_table[0x10]; }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "case_fixture.h"
 #include "flow_descriptor.h"
 #include "logic_cases.h"
 #include "logic_doubles.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-uint8_t* program;
-uint8_t* system_rom;
 
 struct end_state {
     cpu_state_record cpu;
@@ -35,21 +34,8 @@ void save(end_state& out) {
 
 class logic_compare : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_LOGIC_ROM_DIR, flow_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_LOGIC_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_LOGIC_ROM_DIR, flow_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 };
 
 TEST_F(logic_compare, routines_and_interpreter_agree) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "case_fixture.h"
 #include "device_doubles.h"
 #include "flow_descriptor.h"
 #include "m68k/interp/interp.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
-uint8_t* program;
-uint8_t* system_rom;
 
 struct end_state {
     cpu_state_record cpu;
@@ -42,21 +41,8 @@ const uint32_t values[] = {0x00000000, 0xFFFFFFFF, 0x80000000, 0x00000001, 0x123
 
 class shift_compare : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_SHIFT_ROM_DIR, flow_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_SHIFT_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_SHIFT_ROM_DIR, flow_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     static uint8_t* ram() { return read_page_table[0x10]; }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "case_fixture.h"
 #include "device_doubles.h"
 #include "except_descriptor.h"
 #include "runtime/cpu_state.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t final_stop = 0x414;  // after the STOP of TRAP #1's handler
-uint8_t* program;
-uint8_t* system_rom;
 
 struct scheduler_case {
     uint32_t address;
@@ -54,21 +53,10 @@ struct end_state {
 
 class except_interp : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_EXCEPT_ROM_DIR, except_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_EXCEPT_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, except_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_EXCEPT_ROM_DIR, except_descriptor); }
     static void TearDownTestSuite() {
         interp_only = 0;
-        std::free(program);
-        std::free(system_rom);
+        case_map_close();
     }
 
     static uint8_t* ram() { return read_page_table[0x10]; }
