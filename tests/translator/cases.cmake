@@ -41,8 +41,8 @@ function(vx_case_module name)
 endfunction()
 
 # A test of a case module: SOURCES and the shared fixture, linked with the
-# module, the support library and the runtime (with the interpreter when
-# INTERP), the ROM directory handed in as the definition ROM_DEFINE,
+# module, the support library and the runtime (with the interpreter and the
+# comparison harness when INTERP), the ROM directory handed in as the definition ROM_DEFINE,
 # registered under LABEL.
 function(vx_case_test target)
   cmake_parse_arguments(PARSE_ARGV 1 C "INTERP" "MODULE;ROM_DEFINE;ROM_DIR;LABEL" "SOURCES;INCLUDES;LIBS")
@@ -50,6 +50,7 @@ function(vx_case_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${VX_CASES_DIR} ${C_INCLUDES})
   target_compile_definitions(${target} PRIVATE ${C_ROM_DEFINE}="${C_ROM_DIR}")
   if(C_INTERP)
+    target_sources(${target} PRIVATE ${VX_CASES_DIR}/compare_harness.cpp)
     set(runtime "$<LINK_GROUP:RESCAN,vx_runtime,vx_interp>")
   else()
     set(runtime vx_runtime)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "case_fixture.h"
+#include "compare_harness.h"
 #include "device_doubles.h"
 #include "flow_descriptor.h"
 #include "m68k/interp/interp.h"
@@ -22,7 +23,7 @@ constexpr uint32_t stack_top = 0x10F000;
 
 struct end_state {
     cpu_state_record cpu;
-    uint8_t ram[0x10000];
+    uint8_t ram[compare_ram_size];
     std::vector<device_write> writes;
 };
 
@@ -139,30 +140,13 @@ TEST_F(interp_compare, routines_and_interpreter_agree) {
 
             start_state(c.address, flags_set);
             run_target_clock = INT64_MAX;
-            push_state_to_interp();
-            for (uint64_t k = 0; k < native.cpu.native_instr_count; k++) cpu_clock += interp_execute(1);
-            pull_state_from_interp();
+            compare_interpret(native.cpu.native_instr_count);
             save(interpreted);
 
-            for (int k = 0; k < 8; k++) {
-                EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
-                EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
-            }
-            EXPECT_EQ(native.cpu.cpu_other_sp, interpreted.cpu.cpu_other_sp);
-            EXPECT_EQ(native.cpu.cpu_pc, interpreted.cpu.cpu_pc);
-            EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
-            EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
-            EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
-            EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
-            EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
-            EXPECT_EQ(native.cpu.cpu_s, interpreted.cpu.cpu_s);
-            EXPECT_EQ(native.cpu.cpu_int_mask, interpreted.cpu.cpu_int_mask);
-            EXPECT_EQ(std::memcmp(native.ram, interpreted.ram, sizeof native.ram), 0);
-            ASSERT_EQ(native.writes.size(), interpreted.writes.size());
-            for (size_t k = 0; k < native.writes.size(); k++) {
-                EXPECT_EQ(native.writes[k].address, interpreted.writes[k].address) << "write " << k;
-                EXPECT_EQ(native.writes[k].value, interpreted.writes[k].value) << "write " << k;
-            }
+            compare_expect_registers(native.cpu, interpreted.cpu,
+                                     compare_pc | compare_other_sp | compare_s | compare_int_mask);
+            compare_expect_ram(native.ram, interpreted.ram);
+            if (!compare_expect_writes(native.writes, interpreted.writes)) return;
             if (c.same_clocks) {
                 EXPECT_EQ(native.cpu.cpu_clock, interpreted.cpu.cpu_clock);
             }

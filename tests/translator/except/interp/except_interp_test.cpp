@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "case_fixture.h"
+#include "compare_harness.h"
 #include "device_doubles.h"
 #include "except_descriptor.h"
 #include "runtime/cpu_state.h"
@@ -48,7 +49,7 @@ const scheduler_case cases[] = {
 
 struct end_state {
     cpu_state_record cpu;
-    uint8_t ram[0x10000];
+    uint8_t ram[compare_ram_size];
 };
 
 class except_interp : public ::testing::Test {
@@ -115,25 +116,9 @@ TEST_F(except_interp, routines_and_interpreter_agree_through_the_scheduler) {
             static end_state native, interpreted;
             run(c, false, flags_set, native);
             run(c, true, flags_set, interpreted);
-            for (int k = 0; k < 8; k++) {
-                EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
-                EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
-            }
-            EXPECT_EQ(native.cpu.cpu_other_sp, interpreted.cpu.cpu_other_sp);
-            EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
-            EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
-            EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
-            EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
-            EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
-            EXPECT_EQ(native.cpu.cpu_s, interpreted.cpu.cpu_s);
-            EXPECT_EQ(native.cpu.cpu_t, interpreted.cpu.cpu_t);
-            EXPECT_EQ(native.cpu.cpu_int_mask, interpreted.cpu.cpu_int_mask);
-            for (uint32_t k = 0; k < sizeof native.ram; k++) {
-                if (native.ram[k] != interpreted.ram[k]) {
-                    ADD_FAILURE() << "work RAM differs first at " << std::hex << 0x100000 + k;
-                    break;
-                }
-            }
+            compare_expect_registers(native.cpu, interpreted.cpu,
+                                     compare_other_sp | compare_s | compare_t | compare_int_mask);
+            compare_expect_ram(native.ram, interpreted.ram);
             EXPECT_EQ(native.cpu.cpu_clock - interpreted.cpu.cpu_clock, c.extra_clocks);
         }
     }

@@ -1,0 +1,28 @@
+// Routines against the interpreter: the same start state run both ways,
+// then every register, flag, work RAM byte and device write compared.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "device_doubles.h"
+#include "runtime/cpu_state.h"
+
+constexpr uint32_t compare_ram_size = 0x10000;  // work RAM from 0x100000
+
+// Runs count instructions in the interpreter from cpu_state, adding their
+// clocks to cpu_clock, and takes its state back.
+void compare_interpret(uint64_t count);
+
+// D0-D7, A0-A7 and XNZVC always agree; these as well where asked.
+enum compare_extra : unsigned {
+    compare_pc = 1,
+    compare_other_sp = 2,
+    compare_s = 4,
+    compare_t = 8,
+    compare_int_mask = 16,
+};
+// True when the data and address registers agreed.
+bool compare_expect_registers(const cpu_state_record& native, const cpu_state_record& interpreted, unsigned extra);
+void compare_expect_ram(const uint8_t* native, const uint8_t* interpreted);
+// True when both made as many writes (the common ones are compared anyway).
+bool compare_expect_writes(const std::vector<device_write>& native, const std::vector<device_write>& interpreted);
