@@ -2,12 +2,30 @@
 // then every register, flag, work RAM byte and device write compared.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "device_doubles.h"
 #include "runtime/cpu_state.h"
+#include "runtime/memory_map.h"
 
 constexpr uint32_t compare_ram_size = 0x10000;  // work RAM from 0x100000
+
+inline uint8_t* compare_ram() { return read_page_table[0x10]; }
+
+// Where a run ended: registers, work RAM and the device writes.
+struct compare_end {
+    cpu_state_record cpu;
+    uint8_t ram[compare_ram_size];
+    std::vector<device_write> writes;
+};
+// Inline: the tests whose devices log otherwise never call it, and link no
+// video_writes.
+inline void compare_save(compare_end& out) {
+    out.cpu = cpu_state;
+    std::memcpy(out.ram, compare_ram(), sizeof out.ram);
+    out.writes = video_writes;
+}
 
 // Runs count instructions in the interpreter from cpu_state, adding their
 // clocks to cpu_clock, and takes its state back.

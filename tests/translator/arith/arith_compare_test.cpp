@@ -24,11 +24,7 @@ namespace {
 constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t ram_base = 0x108000;
 
-struct end_state {
-    cpu_state_record cpu;
-    uint8_t ram[compare_ram_size];
-    std::vector<device_write> writes;
-};
+using end_state = compare_end;
 
 // D0 (destination) and D1 (source) of the register forms; memory operands
 // around A0, A1, A6 and A7 are filled from them too.
@@ -60,7 +56,7 @@ protected:
     static void SetUpTestSuite() { case_map_open(VX_ARITH_ROM_DIR, arith_descriptor); }
     static void TearDownTestSuite() { case_map_close(); }
 
-    static uint8_t* ram() { return read_page_table[0x10]; }
+    static uint8_t* ram() { return compare_ram(); }
 
     static void put_long(uint32_t a, uint32_t v) {
         mem_write16(a, v >> 16);
@@ -95,11 +91,7 @@ protected:
         video_writes.clear();
     }
 
-    static void save(end_state& out) {
-        out.cpu = cpu_state;
-        std::memcpy(out.ram, ram(), sizeof out.ram);
-        out.writes = video_writes;
-    }
+    static void save(end_state& out) { compare_save(out); }
 };
 
 TEST_F(arith_compare, routines_and_interpreter_agree) {

@@ -21,11 +21,7 @@ namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
 
-struct end_state {
-    cpu_state_record cpu;
-    uint8_t ram[compare_ram_size];
-    std::vector<device_write> writes;
-};
+using end_state = compare_end;
 
 struct compare_case {
     uint32_t address;
@@ -91,7 +87,7 @@ protected:
     static void SetUpTestSuite() { case_map_open(VX_FLOW_ROM_DIR, flow_descriptor); }
     static void TearDownTestSuite() { case_map_close(); }
 
-    static uint8_t* ram() { return read_page_table[0x10]; }
+    static uint8_t* ram() { return compare_ram(); }
 
     // A state with every register distinct, the flags all clear or all set.
     static void start_state(uint32_t pc, bool flags_set) {
@@ -119,11 +115,7 @@ protected:
         video_writes.clear();
     }
 
-    static void save(end_state& out) {
-        out.cpu = cpu_state;
-        std::memcpy(out.ram, ram(), sizeof out.ram);
-        out.writes = video_writes;
-    }
+    static void save(end_state& out) { compare_save(out); }
 };
 
 TEST_F(interp_compare, routines_and_interpreter_agree) {

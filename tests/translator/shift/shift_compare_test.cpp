@@ -24,11 +24,7 @@ namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
 
-struct end_state {
-    cpu_state_record cpu;
-    uint8_t ram[compare_ram_size];
-    std::vector<device_write> writes;
-};
+using end_state = compare_end;
 
 struct start {
     uint32_t d0, d1;
@@ -45,7 +41,7 @@ protected:
     static void SetUpTestSuite() { case_map_open(VX_SHIFT_ROM_DIR, flow_descriptor); }
     static void TearDownTestSuite() { case_map_close(); }
 
-    static uint8_t* ram() { return read_page_table[0x10]; }
+    static uint8_t* ram() { return compare_ram(); }
 
     static void start_state(uint32_t pc, const start& s) {
         cpu_state = cpu_state_record{};
@@ -80,11 +76,7 @@ protected:
         video_writes.clear();
     }
 
-    static void save(end_state& out) {
-        out.cpu = cpu_state;
-        std::memcpy(out.ram, ram(), sizeof out.ram);
-        out.writes = video_writes;
-    }
+    static void save(end_state& out) { compare_save(out); }
 
     // Clocks the routines charge beyond the interpreter's for this case.
     static int64_t clock_difference(uint32_t address, const end_state& native) {
