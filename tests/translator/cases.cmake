@@ -40,13 +40,13 @@ function(vx_case_module name)
     DEPENDS ${C_ROM_DIR}/${C_BIN} ${C_ROM_DIR}/sysbios-e2.rom)
 endfunction()
 
-# A test of a case module: SOURCES and the shared fixture, linked with the
-# module, the support library and the runtime (with the interpreter and the
-# comparison harness when INTERP), the ROM directory handed in as the definition ROM_DEFINE,
-# registered under LABEL.
+# A test of a case module: SOURCES, the shared fixture and the quiet
+# neighbours, linked with the module, the support library and the runtime
+# (with the interpreter and the comparison harness when INTERP), the ROM
+# directory handed in as the definition ROM_DEFINE, registered under LABEL.
 function(vx_case_test target)
   cmake_parse_arguments(PARSE_ARGV 1 C "INTERP" "MODULE;ROM_DEFINE;ROM_DIR;LABEL" "SOURCES;INCLUDES;LIBS")
-  add_executable(${target} ${C_SOURCES} ${VX_CASES_DIR}/case_fixture.cpp)
+  add_executable(${target} ${C_SOURCES} ${VX_CASES_DIR}/case_fixture.cpp ${VX_CASES_DIR}/quiet_doubles.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${VX_CASES_DIR} ${C_INCLUDES})
   target_compile_definitions(${target} PRIVATE ${C_ROM_DEFINE}="${C_ROM_DIR}")
   if(C_INTERP)
