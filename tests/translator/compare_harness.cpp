@@ -5,6 +5,22 @@
 #include "m68k/interp/interp.h"
 #include "runtime/scheduler.h"
 
+void compare_start_registers() {
+    cpu_state = cpu_state_record{};
+    for (int k = 0; k < 8; k++) {
+        cpu_d[k] = 0x01010101u * uint32_t(k + 1);
+        cpu_a[k] = 0x108000u + 0x100u * uint32_t(k);
+    }
+    cpu_other_sp = 0x10E000;
+    cpu_s = 1;
+    cpu_int_mask = 7;
+}
+
+void compare_fill_ram() {
+    uint8_t* ram = compare_ram();
+    for (uint32_t k = 0; k < compare_ram_size; k++) ram[k] = uint8_t(k * 7 + (k >> 8));
+}
+
 void compare_interpret(uint64_t count) {
     push_state_to_interp();
     for (uint64_t k = 0; k < count; k++) cpu_clock += interp_execute(1);

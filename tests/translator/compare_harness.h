@@ -27,6 +27,13 @@ inline void compare_save(compare_end& out) {
     out.writes = video_writes;
 }
 
+// cpu_state cleared, then every register distinct (Dn holds n+1 in each
+// byte, An points 0x100 bytes apart from 0x108000), supervisor mode,
+// interrupts masked, the other stack pointer at 0x10E000.
+void compare_start_registers();
+// Work RAM filled so that neighbouring bytes and words differ.
+void compare_fill_ram();
+
 // Runs count instructions in the interpreter from cpu_state, adding their
 // clocks to cpu_clock, and takes its state back.
 void compare_interpret(uint64_t count);

@@ -56,31 +56,22 @@ protected:
     static void SetUpTestSuite() { case_map_open(VX_ARITH_ROM_DIR, arith_descriptor); }
     static void TearDownTestSuite() { case_map_close(); }
 
-    static uint8_t* ram() { return compare_ram(); }
-
     static void put_long(uint32_t a, uint32_t v) {
         mem_write16(a, v >> 16);
         mem_write16(a + 2, v & 0xFFFF);
     }
 
     static void start_state(uint32_t pc, const seed& s, const char* flags) {
-        cpu_state = cpu_state_record{};
-        for (int k = 0; k < 8; k++) {
-            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
-            cpu_a[k] = ram_base + 0x100u * uint32_t(k);
-        }
+        compare_start_registers();
         cpu_d[0] = s.d0;
         cpu_d[1] = s.d1;
         cpu_d[2] = 0x10;  // the index of the indexed forms
         cpu_d[3] = 0;     // the multiplier of the cases whose clocks both count alike
         cpu_a[7] = stack_top - 6;
-        cpu_other_sp = 0x10E000;
-        cpu_s = 1;
-        cpu_int_mask = 7;
         uint8_t* f[5] = {&cpu_x, &cpu_n, &cpu_z, &cpu_v, &cpu_c};
         for (int k = 0; k < 5; k++) *f[k] = flags[k] == '1';
         cpu_pc = pc;
-        for (uint32_t k = 0; k < 0x10000; k++) ram()[k] = uint8_t(k * 7 + (k >> 8));
+        compare_fill_ram();
         // Memory operands: the seed's values below and above each pointer.
         for (uint32_t base : {ram_base, ram_base + 0x100, ram_base + 0x600, stack_top - 6}) {
             for (int k = -12; k < 16; k += 8) {

@@ -87,27 +87,18 @@ protected:
     static void SetUpTestSuite() { case_map_open(VX_FLOW_ROM_DIR, flow_descriptor); }
     static void TearDownTestSuite() { case_map_close(); }
 
-    static uint8_t* ram() { return compare_ram(); }
-
     // A state with every register distinct, the flags all clear or all set.
     static void start_state(uint32_t pc, bool flags_set) {
-        cpu_state = cpu_state_record{};
-        for (int k = 0; k < 8; k++) {
-            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
-            cpu_a[k] = 0x108000u + 0x100u * uint32_t(k);
-        }
+        compare_start_registers();
         cpu_d[0] = 6;
         cpu_d[1] = 0x8001;
         cpu_a[1] = 0x3C0010;
         cpu_a[2] = 0x0ABCDE;
         cpu_a[4] = 0x00123456;
         cpu_a[7] = stack_top - 6;
-        cpu_other_sp = 0x10E000;
-        cpu_s = 1;
-        cpu_int_mask = 7;
         cpu_x = cpu_n = cpu_z = cpu_v = cpu_c = flags_set ? 1 : 0;
         cpu_pc = pc;
-        for (uint32_t k = 0; k < 0x10000; k++) ram()[k] = uint8_t(k * 7 + (k >> 8));
+        compare_fill_ram();
         // A frame for RTE and RTR: a status word, then a return address.
         mem_write16(stack_top - 6, 0x2015);
         mem_write16(stack_top - 4, 0x0000);

@@ -41,22 +41,13 @@ protected:
     static void SetUpTestSuite() { case_map_open(VX_SHIFT_ROM_DIR, flow_descriptor); }
     static void TearDownTestSuite() { case_map_close(); }
 
-    static uint8_t* ram() { return compare_ram(); }
-
     static void start_state(uint32_t pc, const start& s) {
-        cpu_state = cpu_state_record{};
-        for (int k = 0; k < 8; k++) {
-            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
-            cpu_a[k] = 0x108000u + 0x100u * uint32_t(k);
-        }
+        compare_start_registers();
         cpu_d[0] = s.d0;
         cpu_d[1] = s.d1;
         cpu_d[2] = 6;
         cpu_a[3] = 0x108301;
         cpu_a[7] = stack_top - 4;
-        cpu_other_sp = 0x10E000;
-        cpu_s = 1;
-        cpu_int_mask = 7;
         cpu_x = s.flags >> 4 & 1;
         cpu_n = s.flags >> 3 & 1;
         cpu_z = s.flags >> 2 & 1;
@@ -70,7 +61,7 @@ protected:
                 for (uint32_t k = 0; k < 0x10000; k++) patterns[p][k] = uint8_t(k * 7 + (k >> 8) + uint32_t(p) * 53);
             made = true;
         }
-        std::memcpy(ram(), patterns[s.seed % 3], 0x10000);
+        std::memcpy(compare_ram(), patterns[s.seed % 3], compare_ram_size);
         mem_write16(stack_top - 4, 0x0000);
         mem_write16(stack_top - 2, 0x1300);
         video_writes.clear();

@@ -60,26 +60,17 @@ protected:
         case_map_close();
     }
 
-    static uint8_t* ram() { return read_page_table[0x10]; }
-
     static void start_state(const scheduler_case& c, bool flags_set) {
-        cpu_state = cpu_state_record{};
-        for (int k = 0; k < 8; k++) {
-            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
-            cpu_a[k] = 0x108000u + 0x100u * uint32_t(k);
-        }
+        compare_start_registers();
         cpu_d[1] = 0x0202;
         cpu_d[7] = 0;
         cpu_a[0] = 0x10C800;
         cpu_a[6] = 0x10C000;  // the handlers' log grows down from here
         cpu_a[7] = stack_top;
-        cpu_other_sp = 0x10E000;
-        cpu_s = 1;
-        cpu_int_mask = 7;
         cpu_x = cpu_n = cpu_z = cpu_v = cpu_c = flags_set ? 1 : 0;
         cpu_pc = c.address;
         pending_irq = c.irq_at_start;
-        for (uint32_t k = 0; k < 0x10000; k++) ram()[k] = uint8_t(k * 7 + (k >> 8));
+        compare_fill_ram();
     }
 
     // Steps the scheduler one routine (or one interpreted instruction) at a
@@ -104,7 +95,7 @@ protected:
             EXPECT_GT(native_instr_count, 0u);
         }
         out.cpu = cpu_state;
-        std::memcpy(out.ram, ram(), sizeof out.ram);
+        std::memcpy(out.ram, compare_ram(), sizeof out.ram);
         pending_irq = 0;
     }
 };
