@@ -9,56 +9,7 @@
 #include <string>
 
 #include "m68k/interp/interp.h"
-#include "m68k_program_images.h"
-#include "runtime/memory_map.h"
-
-namespace host_crc32 {
-#include "programs/crc32.c"
-}
-namespace host_sort {
-#include "programs/sort.c"
-}
-namespace host_sieve {
-#include "programs/sieve.c"
-}
-namespace host_recursion {
-#include "programs/recursion.c"
-}
-namespace host_int64 {
-#include "programs/int64.c"
-}
-namespace host_dispatch {
-#include "programs/dispatch.c"
-}
-
-namespace {
-
-uint8_t ram[1 << 24];
-
-inline uint32_t rd16(uint32_t a) {
-    a &= 0xFFFFFE;
-    return uint32_t(ram[a]) << 8 | ram[a + 1];
-}
-inline void wr16(uint32_t a, uint32_t v) {
-    a &= 0xFFFFFE;
-    ram[a] = uint8_t(v >> 8);
-    ram[a + 1] = uint8_t(v);
-}
-
-}  // namespace
-
-uint32_t interp_read8(uint32_t a) { return ram[a & 0xFFFFFF]; }
-uint32_t interp_read16(uint32_t a) { return rd16(a); }
-uint32_t interp_read32(uint32_t a) { return rd16(a) << 16 | rd16(a + 2); }
-uint32_t interp_read32_pcrel(uint32_t a) { return interp_read32(a); }
-void interp_write8(uint32_t a, uint32_t v) { ram[a & 0xFFFFFF] = uint8_t(v); }
-void interp_write16(uint32_t a, uint32_t v) { wr16(a, v); }
-void interp_write32(uint32_t a, uint32_t v) {
-    wr16(a, v >> 16);
-    wr16(a + 2, v);
-}
-uint32_t interp_fetch16(uint32_t a) { return rd16(a); }
-uint32_t interp_fetch32(uint32_t a) { return interp_read32(a); }
+#include "program_host.h"
 
 namespace {
 
@@ -93,26 +44,6 @@ pass_cost measure_pass() {
     return cost;
 }
 
-using host_function = uint32_t (*)();
-
-host_function host_of(const std::string& name) {
-    if (name == "crc32") return host_crc32::compute;
-    if (name == "sort") return host_sort::compute;
-    if (name == "sieve") return host_sieve::compute;
-    if (name == "recursion") return host_recursion::compute;
-    if (name == "int64") return host_int64::compute;
-    return host_dispatch::compute;
-}
-
-void load_image(const program_image& image) {
-    std::memset(ram, 0, sizeof ram);
-    std::memcpy(ram + 0x400, image.data, image.size);
-    interp_set_reg(interp_reg_sr, 0x2700);
-    interp_set_reg(15, 0x100000);
-    interp_set_reg(interp_reg_pc, 0x400);
-    interp_clear_stopped();
-}
-
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -120,7 +51,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 void bench_programs() {
     for (const program_image& image : program_images) {
         // Count the instructions once, one at a time.
-        load_image(image);
+        program_load(image);
         int64_t instructions = 0;
         while (!interp_is_stopped()) {
             interp_execute(1);
@@ -129,13 +60,18 @@ void bench_programs() {
         const int runs = 5;
         double interp_seconds = 0;
         for (int i = 0; i < runs; ++i) {
-            load_image(image);
+            program_load(image);
             const auto t0 = std::chrono::steady_clock::now();
             while (!interp_is_stopped()) interp_execute(100000);
             interp_seconds += seconds_since(t0) / runs;
         }
         const std::string full = image.name;
-        const host_function host = host_of(full.substr(0, full.rfind('_')));
+        const program_host_function host = program_host(full.substr(0, full.rfind('_')).c_str());
+        if (!host) {
+            std::printf("%-14s %9lld instructions, %6.1f million/s, no host build\n", image.name,
+                        (long long)instructions, double(instructions) / interp_seconds / 1e6);
+            continue;
+        }
         const int host_runs = 200;
         volatile uint32_t sink = 0;
         const auto t0 = std::chrono::steady_clock::now();
@@ -151,7 +87,7 @@ void bench_programs() {
 
 int main() {
     uint32_t at = start;
-    for (uint16_t w : program) wr16(at, w), at += 2;
+    for (uint16_t w : program) program_write16(at, w), at += 2;
     interp_init();
     interp_set_cpu_type(interp_cpu_68000);
     interp_set_reg(interp_reg_sr, 0x2700);

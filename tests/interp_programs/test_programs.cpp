@@ -7,43 +7,9 @@
 #include <string>
 
 #include "m68k/interp/interp.h"
-#include "m68k_program_images.h"
-#include "runtime/memory_map.h"
-
-namespace host_crc32 {
-#include "programs/crc32.c"
-}
-namespace host_sort {
-#include "programs/sort.c"
-}
-namespace host_sieve {
-#include "programs/sieve.c"
-}
-namespace host_recursion {
-#include "programs/recursion.c"
-}
-namespace host_int64 {
-#include "programs/int64.c"
-}
-namespace host_dispatch {
-#include "programs/dispatch.c"
-}
+#include "program_host.h"
 
 namespace {
-
-uint8_t ram[1 << 24];
-
-inline uint32_t rd16(uint32_t a) {
-    a &= 0xFFFFFE;
-    return uint32_t(ram[a]) << 8 | ram[a + 1];
-}
-inline void wr16(uint32_t a, uint32_t v) {
-    a &= 0xFFFFFE;
-    ram[a] = uint8_t(v >> 8);
-    ram[a + 1] = uint8_t(v);
-}
-
-constexpr uint32_t load_address = 0x400, result_address = 0x300;
 
 struct run_result {
     uint32_t value;
@@ -52,47 +18,25 @@ struct run_result {
 };
 
 run_result run_image(const program_image& image) {
-    std::memset(ram, 0, sizeof ram);
-    std::memcpy(ram + load_address, image.data, image.size);
     interp_init();
     interp_set_cpu_type(interp_cpu_68000);
-    interp_set_reg(interp_reg_sr, 0x2700);
-    interp_set_reg(15, 0x100000);
+    program_load(image);
     interp_set_reg(interp_reg_usp, 0);
-    interp_set_reg(interp_reg_pc, load_address);
-    interp_clear_stopped();
     interp_set_irq(0);
     int64_t clocks = 0;
     while (!interp_is_stopped() && clocks < 4000000000LL) clocks += interp_execute(100000);
-    const uint32_t value = rd16(result_address) << 16 | rd16(result_address + 2);
+    const uint32_t value = program_read16(program_result_address) << 16 | program_read16(program_result_address + 2);
     return {value, interp_is_stopped() != 0, clocks};
 }
 
 uint32_t host_result(const std::string& name) {
-    if (name == "crc32") return host_crc32::compute();
-    if (name == "sort") return host_sort::compute();
-    if (name == "sieve") return host_sieve::compute();
-    if (name == "recursion") return host_recursion::compute();
-    if (name == "int64") return host_int64::compute();
-    if (name == "dispatch") return host_dispatch::compute();
+    program_host_function host = program_host(name.c_str());
+    if (host) return host();
     ADD_FAILURE() << "no host oracle for " << name;
     return 0;
 }
 
 }  // namespace
-
-uint32_t interp_read8(uint32_t a) { return ram[a & 0xFFFFFF]; }
-uint32_t interp_read16(uint32_t a) { return rd16(a); }
-uint32_t interp_read32(uint32_t a) { return rd16(a) << 16 | rd16(a + 2); }
-uint32_t interp_read32_pcrel(uint32_t a) { return interp_read32(a); }
-void interp_write8(uint32_t a, uint32_t v) { ram[a & 0xFFFFFF] = uint8_t(v); }
-void interp_write16(uint32_t a, uint32_t v) { wr16(a, v); }
-void interp_write32(uint32_t a, uint32_t v) {
-    wr16(a, v >> 16);
-    wr16(a + 2, v);
-}
-uint32_t interp_fetch16(uint32_t a) { return rd16(a); }
-uint32_t interp_fetch32(uint32_t a) { return interp_read32(a); }
 
 TEST(programs, give_the_host_result) {
     for (const program_image& image : program_images) {

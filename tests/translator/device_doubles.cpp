@@ -1,10 +1,6 @@
 #include "device_doubles.h"
 
-#include <cstdio>
-
-#include "board/video/io.h"
 #include "board/video/video.h"
-#include "m68k/disasm/disasm.h"
 #include "runtime/cpu_state.h"
 #include "runtime/scheduler.h"
 
@@ -17,13 +13,3 @@ void video_reg_write16(uint32_t address, uint16_t value) {
     video_writes.push_back({address, value, cpu_clock});
     if (video_write_lowers_target) lower_run_target(cpu_clock);
 }
-uint16_t palette_read16(uint32_t) { return 0; }
-void palette_write16(uint32_t, uint16_t) {}
-uint8_t io_read8(uint32_t) { return 0xFF; }
-void io_write8(uint32_t, uint8_t) {}
-
-uint32_t disassemble(char* buffer, size_t capacity, uint32_t address, uint32_t) {
-    snprintf(buffer, capacity, "insn@%06X", address);
-    return 2;
-}
-

@@ -1,21 +1,5 @@
 #include "flow_descriptor.h"
 
-// One megabyte of program region with the assembled cases in its first
-// 64 KB; no sprite, text, Z80 or sample ROMs (the translator reads none).
-const game_descriptor flow_descriptor = {
-    "flowtest",
-    "Translator cases",
-    0x100000,
-    {
-        {"flow.bin", 0, 0, 0x10000, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-    },
-    0,
-    {},
-};
+#include "tests/translator/case_descriptor.h"
+
+const game_descriptor flow_descriptor = case_descriptor("flowtest", "Translator cases", "flow.bin");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "case_fixture.h"
 #include "device_doubles.h"
 #include "flow_descriptor.h"
 #include "runtime/cpu_state.h"
@@ -16,27 +17,11 @@ namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t return_marker = 0x00ABCD00;
-uint8_t* program;
-uint8_t* system_rom;
 
 class routine_run : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_FLOW_ROM_DIR, flow_descriptor);
-        ASSERT_NE(program, nullptr);
-        uint64_t size = 0;
-        system_rom = load_file(VX_FLOW_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(system_rom, nullptr);
-        ASSERT_EQ(size, system_rom_size);
-        byteswap16(system_rom, size);
-        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_FLOW_ROM_DIR, flow_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     void SetUp() override {
         cpu_state = cpu_state_record{};
@@ -50,27 +35,11 @@ protected:
         interp_runs = 0;
     }
 
-    static void write_long(uint32_t a, uint32_t v) {
-        mem_write16(a, v >> 16);
-        mem_write16(a + 2, v & 0xFFFF);
-    }
-    static uint32_t read_long(uint32_t a) { return uint32_t(mem_read16(a)) << 16 | mem_read16(a + 2); }
+    static void write_long(uint32_t a, uint32_t v) { case_write_long(a, v); }
+    static uint32_t read_long(uint32_t a) { return case_read_long(a); }
 
-    // One routine call at address; the clocks and instructions it added.
-    struct totals {
-        int64_t clocks;
-        uint64_t instructions;
-    };
-    static totals call_at(uint32_t address) {
-        recompiled_routine* routine = find_routine(address);
-        EXPECT_NE(routine, nullptr) << std::hex << address;
-        if (!routine) return {0, 0};
-        int64_t clock = cpu_clock;
-        uint64_t count = native_instr_count;
-        cpu_pc = address;
-        routine();
-        return {cpu_clock - clock, native_instr_count - count};
-    }
+    using totals = case_totals;
+    static totals call_at(uint32_t address) { return case_call(address); }
 };
 
 TEST_F(routine_run, idle_loop_returns_at_the_target_with_its_own_address) {

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "arith_descriptor.h"
+#include "case_fixture.h"
+#include "compare_harness.h"
 #include "device_doubles.h"
 #include "m68k/interp/interp.h"
 #include "runtime/cpu_state.h"
@@ -21,14 +23,8 @@ namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t ram_base = 0x108000;
-uint8_t* program;
-uint8_t* system_rom;
 
-struct end_state {
-    cpu_state_record cpu;
-    uint8_t ram[0x10000];
-    std::vector<device_write> writes;
-};
+using end_state = compare_end;
 
 // D0 (destination) and D1 (source) of the register forms; memory operands
 // around A0, A1, A6 and A7 are filled from them too.
@@ -57,23 +53,8 @@ bool took_zero_divide(const end_state& native) { return native.cpu.cpu_pc == div
 
 class arith_compare : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_ARITH_ROM_DIR, arith_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_ARITH_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, arith_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
-
-    static uint8_t* ram() { return read_page_table[0x10]; }
+    static void SetUpTestSuite() { case_map_open(VX_ARITH_ROM_DIR, arith_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     static void put_long(uint32_t a, uint32_t v) {
         mem_write16(a, v >> 16);
@@ -81,23 +62,16 @@ protected:
     }
 
     static void start_state(uint32_t pc, const seed& s, const char* flags) {
-        cpu_state = cpu_state_record{};
-        for (int k = 0; k < 8; k++) {
-            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
-            cpu_a[k] = ram_base + 0x100u * uint32_t(k);
-        }
+        compare_start_registers();
         cpu_d[0] = s.d0;
         cpu_d[1] = s.d1;
         cpu_d[2] = 0x10;  // the index of the indexed forms
         cpu_d[3] = 0;     // the multiplier of the cases whose clocks both count alike
         cpu_a[7] = stack_top - 6;
-        cpu_other_sp = 0x10E000;
-        cpu_s = 1;
-        cpu_int_mask = 7;
         uint8_t* f[5] = {&cpu_x, &cpu_n, &cpu_z, &cpu_v, &cpu_c};
         for (int k = 0; k < 5; k++) *f[k] = flags[k] == '1';
         cpu_pc = pc;
-        for (uint32_t k = 0; k < 0x10000; k++) ram()[k] = uint8_t(k * 7 + (k >> 8));
+        compare_fill_ram();
         // Memory operands: the seed's values below and above each pointer.
         for (uint32_t base : {ram_base, ram_base + 0x100, ram_base + 0x600, stack_top - 6}) {
             for (int k = -12; k < 16; k += 8) {
@@ -108,11 +82,7 @@ protected:
         video_writes.clear();
     }
 
-    static void save(end_state& out) {
-        out.cpu = cpu_state;
-        std::memcpy(out.ram, ram(), sizeof out.ram);
-        out.writes = video_writes;
-    }
+    static void save(end_state& out) { compare_save(out); }
 };
 
 TEST_F(arith_compare, routines_and_interpreter_agree) {
@@ -131,31 +101,12 @@ TEST_F(arith_compare, routines_and_interpreter_agree) {
                 save(native);
 
                 start_state(address, s, flags);
-                push_state_to_interp();
-                for (uint64_t k = 0; k < native.cpu.native_instr_count; k++) cpu_clock += interp_execute(1);
-                pull_state_from_interp();
+                compare_interpret(native.cpu.native_instr_count);
                 save(interpreted);
 
-                bool same = true;
-                for (int k = 0; k < 8; k++) {
-                    same &= native.cpu.cpu_d[k] == interpreted.cpu.cpu_d[k];
-                    same &= native.cpu.cpu_a[k] == interpreted.cpu.cpu_a[k];
-                    EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
-                    EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
-                }
-                EXPECT_EQ(native.cpu.cpu_pc, interpreted.cpu.cpu_pc);
-                EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
-                EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
-                EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
-                EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
-                EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
-                EXPECT_EQ(native.cpu.cpu_s, interpreted.cpu.cpu_s);
-                EXPECT_EQ(std::memcmp(native.ram, interpreted.ram, sizeof native.ram), 0);
-                ASSERT_EQ(native.writes.size(), interpreted.writes.size());
-                for (size_t k = 0; k < native.writes.size(); k++) {
-                    EXPECT_EQ(native.writes[k].address, interpreted.writes[k].address) << "write " << k;
-                    EXPECT_EQ(native.writes[k].value, interpreted.writes[k].value) << "write " << k;
-                }
+                bool same = compare_expect_registers(native.cpu, interpreted.cpu, compare_pc | compare_s);
+                compare_expect_ram(native.ram, interpreted.ram);
+                if (!compare_expect_writes(native.writes, interpreted.writes)) return;
                 if (!clocks_differ(address) && !took_zero_divide(native)) {
                     EXPECT_EQ(native.cpu.cpu_clock, interpreted.cpu.cpu_clock);
                 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "arith_descriptor.h"
+#include "case_fixture.h"
 #include "device_doubles.h"
 #include "runtime/cpu_state.h"
 #include "runtime/memory_map.h"
@@ -18,8 +19,6 @@ constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t ram_base = 0x108000;
 constexpr int rts_clocks = 16;
 constexpr uint32_t return_marker = 0x00ABCD00;
-uint8_t* program;
-uint8_t* system_rom;
 
 // Flags as five characters X N Z V C: '0' or '1', and in expectations '-'
 // for "as it was before".
@@ -43,21 +42,8 @@ std::string flags_now() {
 
 class arith_values : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_ARITH_ROM_DIR, arith_descriptor);
-        ASSERT_NE(program, nullptr);
-        uint64_t size = 0;
-        system_rom = load_file(VX_ARITH_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, size);
-        memory_map_config config{program, arith_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_ARITH_ROM_DIR, arith_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     void SetUp() override {
         cpu_state = cpu_state_record{};
@@ -73,22 +59,11 @@ protected:
         interp_runs = 0;
     }
 
-    static void write_long(uint32_t a, uint32_t v) {
-        mem_write16(a, v >> 16);
-        mem_write16(a + 2, v & 0xFFFF);
-    }
-    static uint32_t read_long(uint32_t a) { return uint32_t(mem_read16(a)) << 16 | mem_read16(a + 2); }
+    static void write_long(uint32_t a, uint32_t v) { case_write_long(a, v); }
+    static uint32_t read_long(uint32_t a) { return case_read_long(a); }
 
     // One routine call at address; the clocks it added.
-    static int64_t call_at(uint32_t address) {
-        recompiled_routine* routine = find_routine(address);
-        EXPECT_NE(routine, nullptr) << std::hex << address;
-        if (!routine) return 0;
-        int64_t clock = cpu_clock;
-        cpu_pc = address;
-        routine();
-        return cpu_clock - clock;
-    }
+    static int64_t call_at(uint32_t address) { return case_call(address).clocks; }
 };
 
 struct value_case {

@@ -1,21 +1,5 @@
 #include "except_descriptor.h"
 
-// One megabyte of program region with the assembled cases in its first
-// 64 KB; no sprite, text, Z80 or sample ROMs (the translator reads none).
-const game_descriptor except_descriptor = {
-    "excepttest",
-    "Exception cases",
-    0x100000,
-    {
-        {"except.bin", 0, 0, 0x10000, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-        {nullptr, 0, 0, 0, 0},
-    },
-    0,
-    {},
-};
+#include "tests/translator/case_descriptor.h"
+
+const game_descriptor except_descriptor = case_descriptor("excepttest", "Exception cases", "except.bin");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "case_fixture.h"
 #include "device_doubles.h"
 #include "except_descriptor.h"
 #include "runtime/cpu_state.h"
@@ -17,29 +18,13 @@ namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t user_stack = 0x10E000;
-uint8_t* program;
-uint8_t* system_rom;
 
-uint32_t read_long(uint32_t a) { return uint32_t(mem_read16(a)) << 16 | mem_read16(a + 2); }
+uint32_t read_long(uint32_t a) { return case_read_long(a); }
 
 class except_run : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_EXCEPT_ROM_DIR, except_descriptor);
-        ASSERT_NE(program, nullptr);
-        uint64_t size = 0;
-        system_rom = load_file(VX_EXCEPT_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(system_rom, nullptr);
-        ASSERT_EQ(size, system_rom_size);
-        byteswap16(system_rom, size);
-        memory_map_config config{program, except_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_EXCEPT_ROM_DIR, except_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     void SetUp() override {
         cpu_state = cpu_state_record{};
@@ -53,20 +38,8 @@ protected:
     }
     void TearDown() override { pending_irq = 0; }
 
-    struct totals {
-        int64_t clocks;
-        uint64_t instructions;
-    };
-    static totals call_at(uint32_t address) {
-        recompiled_routine* routine = find_routine(address);
-        EXPECT_NE(routine, nullptr) << std::hex << address;
-        if (!routine) return {0, 0};
-        int64_t clock = cpu_clock;
-        uint64_t count = native_instr_count;
-        cpu_pc = address;
-        routine();
-        return {cpu_clock - clock, native_instr_count - count};
-    }
+    using totals = case_totals;
+    static totals call_at(uint32_t address) { return case_call(address); }
     static void set_flags(int x, int n, int z, int v, int c) {
         cpu_x = uint8_t(x), cpu_n = uint8_t(n), cpu_z = uint8_t(z), cpu_v = uint8_t(v), cpu_c = uint8_t(c);
     }

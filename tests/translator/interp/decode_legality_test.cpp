@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "case_fixture.h"
 #include "flow_descriptor.h"
 #include "m68k/interp/interp.h"
 #include "runtime/cpu_state.h"
@@ -33,15 +34,7 @@ bool continues_in_sequence(op kind) {
 }
 
 TEST(decode_legality, every_opcode_word_as_the_interpreter_sees_it) {
-    uint8_t* program = load_program_region(VX_FLOW_ROM_DIR, flow_descriptor);
-    uint64_t size = 0;
-    uint8_t* system = load_file(VX_FLOW_ROM_DIR, "sysbios-e2.rom", &size);
-    ASSERT_NE(program, nullptr);
-    ASSERT_NE(system, nullptr);
-    byteswap16(system, system_rom_size);
-    memory_map_config config{program, flow_descriptor.program_size, system, 0};
-    build_memory_map(&config);
-    register_entry_table(entry_point_table, entry_count, 1);
+    ASSERT_NO_FATAL_FAILURE(case_map_open(VX_FLOW_ROM_DIR, flow_descriptor, 1));
     // Distinct handlers for the vectors an instruction can take.
     uint8_t* vectors = read_page_table[0];
     for (int v = 2; v < 64; v++) {
@@ -94,8 +87,7 @@ TEST(decode_legality, every_opcode_word_as_the_interpreter_sees_it) {
     }
     EXPECT_EQ(legality_mismatches, 0);
     EXPECT_EQ(length_mismatches, 0);
-    std::free(program);
-    std::free(system);
+    case_map_close();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "case_fixture.h"
+#include "compare_harness.h"
 #include "device_doubles.h"
 #include "flow_descriptor.h"
 #include "m68k/interp/interp.h"
@@ -18,14 +20,8 @@
 namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
-uint8_t* program;
-uint8_t* system_rom;
 
-struct end_state {
-    cpu_state_record cpu;
-    uint8_t ram[0x10000];
-    std::vector<device_write> writes;
-};
+using end_state = compare_end;
 
 struct compare_case {
     uint32_t address;
@@ -88,43 +84,21 @@ const compare_case cases[] = {
 
 class interp_compare : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_FLOW_ROM_DIR, flow_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_FLOW_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
-
-    static uint8_t* ram() { return read_page_table[0x10]; }
+    static void SetUpTestSuite() { case_map_open(VX_FLOW_ROM_DIR, flow_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     // A state with every register distinct, the flags all clear or all set.
     static void start_state(uint32_t pc, bool flags_set) {
-        cpu_state = cpu_state_record{};
-        for (int k = 0; k < 8; k++) {
-            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
-            cpu_a[k] = 0x108000u + 0x100u * uint32_t(k);
-        }
+        compare_start_registers();
         cpu_d[0] = 6;
         cpu_d[1] = 0x8001;
         cpu_a[1] = 0x3C0010;
         cpu_a[2] = 0x0ABCDE;
         cpu_a[4] = 0x00123456;
         cpu_a[7] = stack_top - 6;
-        cpu_other_sp = 0x10E000;
-        cpu_s = 1;
-        cpu_int_mask = 7;
         cpu_x = cpu_n = cpu_z = cpu_v = cpu_c = flags_set ? 1 : 0;
         cpu_pc = pc;
-        for (uint32_t k = 0; k < 0x10000; k++) ram()[k] = uint8_t(k * 7 + (k >> 8));
+        compare_fill_ram();
         // A frame for RTE and RTR: a status word, then a return address.
         mem_write16(stack_top - 6, 0x2015);
         mem_write16(stack_top - 4, 0x0000);
@@ -132,11 +106,7 @@ protected:
         video_writes.clear();
     }
 
-    static void save(end_state& out) {
-        out.cpu = cpu_state;
-        std::memcpy(out.ram, ram(), sizeof out.ram);
-        out.writes = video_writes;
-    }
+    static void save(end_state& out) { compare_save(out); }
 };
 
 TEST_F(interp_compare, routines_and_interpreter_agree) {
@@ -153,30 +123,13 @@ TEST_F(interp_compare, routines_and_interpreter_agree) {
 
             start_state(c.address, flags_set);
             run_target_clock = INT64_MAX;
-            push_state_to_interp();
-            for (uint64_t k = 0; k < native.cpu.native_instr_count; k++) cpu_clock += interp_execute(1);
-            pull_state_from_interp();
+            compare_interpret(native.cpu.native_instr_count);
             save(interpreted);
 
-            for (int k = 0; k < 8; k++) {
-                EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
-                EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
-            }
-            EXPECT_EQ(native.cpu.cpu_other_sp, interpreted.cpu.cpu_other_sp);
-            EXPECT_EQ(native.cpu.cpu_pc, interpreted.cpu.cpu_pc);
-            EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
-            EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
-            EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
-            EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
-            EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
-            EXPECT_EQ(native.cpu.cpu_s, interpreted.cpu.cpu_s);
-            EXPECT_EQ(native.cpu.cpu_int_mask, interpreted.cpu.cpu_int_mask);
-            EXPECT_EQ(std::memcmp(native.ram, interpreted.ram, sizeof native.ram), 0);
-            ASSERT_EQ(native.writes.size(), interpreted.writes.size());
-            for (size_t k = 0; k < native.writes.size(); k++) {
-                EXPECT_EQ(native.writes[k].address, interpreted.writes[k].address) << "write " << k;
-                EXPECT_EQ(native.writes[k].value, interpreted.writes[k].value) << "write " << k;
-            }
+            compare_expect_registers(native.cpu, interpreted.cpu,
+                                     compare_pc | compare_other_sp | compare_s | compare_int_mask);
+            compare_expect_ram(native.ram, interpreted.ram);
+            if (!compare_expect_writes(native.writes, interpreted.writes)) return;
             if (c.same_clocks) {
                 EXPECT_EQ(native.cpu.cpu_clock, interpreted.cpu.cpu_clock);
             }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "case_fixture.h"
+#include "compare_harness.h"
 #include "flow_descriptor.h"
 #include "logic_cases.h"
 #include "logic_doubles.h"
@@ -18,12 +20,10 @@
 
 namespace {
 
-uint8_t* program;
-uint8_t* system_rom;
 
 struct end_state {
     cpu_state_record cpu;
-    uint8_t ram[0x10000];
+    uint8_t ram[compare_ram_size];
     std::vector<bus_event> accesses;
 };
 
@@ -35,21 +35,8 @@ void save(end_state& out) {
 
 class logic_compare : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_LOGIC_ROM_DIR, flow_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_LOGIC_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_LOGIC_ROM_DIR, flow_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 };
 
 TEST_F(logic_compare, routines_and_interpreter_agree) {
@@ -67,24 +54,13 @@ TEST_F(logic_compare, routines_and_interpreter_agree) {
 
             logic_start_state(c.address, flags_set);
             bus_events.clear();
-            push_state_to_interp();
-            for (uint64_t k = 0; k < native.cpu.native_instr_count; k++) cpu_clock += interp_execute(1);
-            pull_state_from_interp();
+            compare_interpret(native.cpu.native_instr_count);
             save(interpreted);
 
             EXPECT_GE(native.cpu.native_instr_count, 2u);
-            for (int k = 0; k < 8; k++) {
-                EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
-                EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
-            }
-            EXPECT_EQ(native.cpu.cpu_pc, interpreted.cpu.cpu_pc);
-            EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
-            EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
-            EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
-            EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
-            EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
+            compare_expect_registers(native.cpu, interpreted.cpu, compare_pc);
             EXPECT_EQ(native.cpu.cpu_clock, interpreted.cpu.cpu_clock);
-            EXPECT_EQ(std::memcmp(native.ram, interpreted.ram, sizeof native.ram), 0);
+            compare_expect_ram(native.ram, interpreted.ram);
             ASSERT_EQ(native.accesses.size(), interpreted.accesses.size());
             for (size_t k = 0; k < native.accesses.size(); k++) {
                 EXPECT_EQ(native.accesses[k].write, interpreted.accesses[k].write) << "access " << k;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_fixture.h"
 #include "flow_descriptor.h"
 #include "logic_cases.h"
 #include "logic_doubles.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-uint8_t* program;
-uint8_t* system_rom;
 constexpr int64_t rts_clocks = 16;
 
 uint32_t case_address(const char* text) {
@@ -28,25 +27,12 @@ uint32_t case_address(const char* text) {
     return 0;
 }
 
-uint32_t read_long(uint32_t a) { return uint32_t(mem_read16(a)) << 16 | mem_read16(a + 2); }
+uint32_t read_long(uint32_t a) { return case_read_long(a); }
 
 class logic_run : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_LOGIC_ROM_DIR, flow_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_LOGIC_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_LOGIC_ROM_DIR, flow_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     uint32_t address = 0;
     void start(const char* text, bool flags_set = false) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "case_fixture.h"
+#include "compare_harness.h"
 #include "device_doubles.h"
 #include "flow_descriptor.h"
 #include "m68k/interp/interp.h"
@@ -21,14 +23,8 @@
 namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
-uint8_t* program;
-uint8_t* system_rom;
 
-struct end_state {
-    cpu_state_record cpu;
-    uint8_t ram[0x10000];
-    std::vector<device_write> writes;
-};
+using end_state = compare_end;
 
 struct start {
     uint32_t d0, d1;
@@ -42,38 +38,16 @@ const uint32_t values[] = {0x00000000, 0xFFFFFFFF, 0x80000000, 0x00000001, 0x123
 
 class shift_compare : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_SHIFT_ROM_DIR, flow_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_SHIFT_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
-
-    static uint8_t* ram() { return read_page_table[0x10]; }
+    static void SetUpTestSuite() { case_map_open(VX_SHIFT_ROM_DIR, flow_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     static void start_state(uint32_t pc, const start& s) {
-        cpu_state = cpu_state_record{};
-        for (int k = 0; k < 8; k++) {
-            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
-            cpu_a[k] = 0x108000u + 0x100u * uint32_t(k);
-        }
+        compare_start_registers();
         cpu_d[0] = s.d0;
         cpu_d[1] = s.d1;
         cpu_d[2] = 6;
         cpu_a[3] = 0x108301;
         cpu_a[7] = stack_top - 4;
-        cpu_other_sp = 0x10E000;
-        cpu_s = 1;
-        cpu_int_mask = 7;
         cpu_x = s.flags >> 4 & 1;
         cpu_n = s.flags >> 3 & 1;
         cpu_z = s.flags >> 2 & 1;
@@ -87,17 +61,13 @@ protected:
                 for (uint32_t k = 0; k < 0x10000; k++) patterns[p][k] = uint8_t(k * 7 + (k >> 8) + uint32_t(p) * 53);
             made = true;
         }
-        std::memcpy(ram(), patterns[s.seed % 3], 0x10000);
+        std::memcpy(compare_ram(), patterns[s.seed % 3], compare_ram_size);
         mem_write16(stack_top - 4, 0x0000);
         mem_write16(stack_top - 2, 0x1300);
         video_writes.clear();
     }
 
-    static void save(end_state& out) {
-        out.cpu = cpu_state;
-        std::memcpy(out.ram, ram(), sizeof out.ram);
-        out.writes = video_writes;
-    }
+    static void save(end_state& out) { compare_save(out); }
 
     // Clocks the routines charge beyond the interpreter's for this case.
     static int64_t clock_difference(uint32_t address, const end_state& native) {
@@ -118,28 +88,13 @@ protected:
         save(native);
 
         start_state(address, s);
-        push_state_to_interp();
-        for (uint64_t k = 0; k < native.cpu.native_instr_count; k++) cpu_clock += interp_execute(1);
-        pull_state_from_interp();
+        compare_interpret(native.cpu.native_instr_count);
         save(interpreted);
 
-        for (int k = 0; k < 8; k++) {
-            EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
-            EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
-        }
-        EXPECT_EQ(native.cpu.cpu_pc, interpreted.cpu.cpu_pc);
-        EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
-        EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
-        EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
-        EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
-        EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
+        compare_expect_registers(native.cpu, interpreted.cpu, compare_pc);
         EXPECT_EQ(native.cpu.native_instr_count, address == chain_case ? 7u : 2u);
-        EXPECT_EQ(std::memcmp(native.ram, interpreted.ram, sizeof native.ram), 0);
-        EXPECT_EQ(native.writes.size(), interpreted.writes.size());
-        for (size_t k = 0; k < native.writes.size() && k < interpreted.writes.size(); k++) {
-            EXPECT_EQ(native.writes[k].address, interpreted.writes[k].address) << "write " << k;
-            EXPECT_EQ(native.writes[k].value, interpreted.writes[k].value) << "write " << k;
-        }
+        compare_expect_ram(native.ram, interpreted.ram);
+        compare_expect_writes(native.writes, interpreted.writes);
         EXPECT_EQ(native.cpu.cpu_clock, interpreted.cpu.cpu_clock + clock_difference(address, native));
     }
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "case_fixture.h"
 #include "device_doubles.h"
 #include "flow_descriptor.h"
 #include "runtime/cpu_state.h"
@@ -18,8 +19,6 @@ constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t return_marker = 0x00ABCD00;
 constexpr uint32_t data = 0x108000;  // A0
 constexpr int rts_clocks = 16;
-uint8_t* program;
-uint8_t* system_rom;
 
 // Flags as 0bXNZVC.
 constexpr int X = 16, N = 8, Z = 4, V = 2, C = 1;
@@ -41,21 +40,8 @@ std::string flag_text(int f) {
 
 class shift_values : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_SHIFT_ROM_DIR, flow_descriptor);
-        ASSERT_NE(program, nullptr);
-        uint64_t size = 0;
-        system_rom = load_file(VX_SHIFT_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, size);
-        memory_map_config config{program, flow_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
-    static void TearDownTestSuite() {
-        std::free(program);
-        std::free(system_rom);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_SHIFT_ROM_DIR, flow_descriptor); }
+    static void TearDownTestSuite() { case_map_close(); }
 
     void SetUp() override {
         cpu_state = cpu_state_record{};
@@ -70,26 +56,12 @@ protected:
     }
 
     // One call of the case's routine: its clocks without the RTS.
-    static int64_t call(uint32_t address) {
-        recompiled_routine* routine = find_routine(address);
-        EXPECT_NE(routine, nullptr) << std::hex << address;
-        if (!routine) return 0;
-        int64_t clock = cpu_clock;
-        cpu_pc = address;
-        routine();
-        return cpu_clock - clock - rts_clocks;
-    }
+    static int64_t call(uint32_t address) { return case_call(address).clocks - rts_clocks; }
     static int64_t run(uint32_t address) {
-        recompiled_routine* routine = find_routine(address);
-        EXPECT_NE(routine, nullptr) << std::hex << address;
-        if (!routine) return 0;
-        int64_t clock = cpu_clock;
-        uint64_t count = native_instr_count;
-        cpu_pc = address;
-        routine();
+        case_totals t = case_call(address);
         EXPECT_EQ(cpu_pc, return_marker);
-        EXPECT_EQ(native_instr_count - count, 2u);
-        return cpu_clock - clock - rts_clocks;
+        EXPECT_EQ(t.instructions, 2u);
+        return t.clocks - rts_clocks;
     }
 };
 

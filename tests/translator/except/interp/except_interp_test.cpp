@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "case_fixture.h"
+#include "compare_harness.h"
 #include "device_doubles.h"
 #include "except_descriptor.h"
 #include "runtime/cpu_state.h"
@@ -19,8 +21,6 @@ namespace {
 
 constexpr uint32_t stack_top = 0x10F000;
 constexpr uint32_t final_stop = 0x414;  // after the STOP of TRAP #1's handler
-uint8_t* program;
-uint8_t* system_rom;
 
 struct scheduler_case {
     uint32_t address;
@@ -49,48 +49,28 @@ const scheduler_case cases[] = {
 
 struct end_state {
     cpu_state_record cpu;
-    uint8_t ram[0x10000];
+    uint8_t ram[compare_ram_size];
 };
 
 class except_interp : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        program = load_program_region(VX_EXCEPT_ROM_DIR, except_descriptor);
-        uint64_t size = 0;
-        system_rom = load_file(VX_EXCEPT_ROM_DIR, "sysbios-e2.rom", &size);
-        ASSERT_NE(program, nullptr);
-        ASSERT_NE(system_rom, nullptr);
-        byteswap16(system_rom, system_rom_size);
-        memory_map_config config{program, except_descriptor.program_size, system_rom, 0};
-        build_memory_map(&config);
-        register_entry_table(entry_point_table, entry_count, 0);
-    }
+    static void SetUpTestSuite() { case_map_open(VX_EXCEPT_ROM_DIR, except_descriptor); }
     static void TearDownTestSuite() {
         interp_only = 0;
-        std::free(program);
-        std::free(system_rom);
+        case_map_close();
     }
 
-    static uint8_t* ram() { return read_page_table[0x10]; }
-
     static void start_state(const scheduler_case& c, bool flags_set) {
-        cpu_state = cpu_state_record{};
-        for (int k = 0; k < 8; k++) {
-            cpu_d[k] = 0x01010101u * uint32_t(k + 1);
-            cpu_a[k] = 0x108000u + 0x100u * uint32_t(k);
-        }
+        compare_start_registers();
         cpu_d[1] = 0x0202;
         cpu_d[7] = 0;
         cpu_a[0] = 0x10C800;
         cpu_a[6] = 0x10C000;  // the handlers' log grows down from here
         cpu_a[7] = stack_top;
-        cpu_other_sp = 0x10E000;
-        cpu_s = 1;
-        cpu_int_mask = 7;
         cpu_x = cpu_n = cpu_z = cpu_v = cpu_c = flags_set ? 1 : 0;
         cpu_pc = c.address;
         pending_irq = c.irq_at_start;
-        for (uint32_t k = 0; k < 0x10000; k++) ram()[k] = uint8_t(k * 7 + (k >> 8));
+        compare_fill_ram();
     }
 
     // Steps the scheduler one routine (or one interpreted instruction) at a
@@ -115,7 +95,7 @@ protected:
             EXPECT_GT(native_instr_count, 0u);
         }
         out.cpu = cpu_state;
-        std::memcpy(out.ram, ram(), sizeof out.ram);
+        std::memcpy(out.ram, compare_ram(), sizeof out.ram);
         pending_irq = 0;
     }
 };
@@ -127,25 +107,9 @@ TEST_F(except_interp, routines_and_interpreter_agree_through_the_scheduler) {
             static end_state native, interpreted;
             run(c, false, flags_set, native);
             run(c, true, flags_set, interpreted);
-            for (int k = 0; k < 8; k++) {
-                EXPECT_EQ(native.cpu.cpu_d[k], interpreted.cpu.cpu_d[k]) << "D" << k;
-                EXPECT_EQ(native.cpu.cpu_a[k], interpreted.cpu.cpu_a[k]) << "A" << k;
-            }
-            EXPECT_EQ(native.cpu.cpu_other_sp, interpreted.cpu.cpu_other_sp);
-            EXPECT_EQ(native.cpu.cpu_x, interpreted.cpu.cpu_x);
-            EXPECT_EQ(native.cpu.cpu_n, interpreted.cpu.cpu_n);
-            EXPECT_EQ(native.cpu.cpu_z, interpreted.cpu.cpu_z);
-            EXPECT_EQ(native.cpu.cpu_v, interpreted.cpu.cpu_v);
-            EXPECT_EQ(native.cpu.cpu_c, interpreted.cpu.cpu_c);
-            EXPECT_EQ(native.cpu.cpu_s, interpreted.cpu.cpu_s);
-            EXPECT_EQ(native.cpu.cpu_t, interpreted.cpu.cpu_t);
-            EXPECT_EQ(native.cpu.cpu_int_mask, interpreted.cpu.cpu_int_mask);
-            for (uint32_t k = 0; k < sizeof native.ram; k++) {
-                if (native.ram[k] != interpreted.ram[k]) {
-                    ADD_FAILURE() << "work RAM differs first at " << std::hex << 0x100000 + k;
-                    break;
-                }
-            }
+            compare_expect_registers(native.cpu, interpreted.cpu,
+                                     compare_other_sp | compare_s | compare_t | compare_int_mask);
+            compare_expect_ram(native.ram, interpreted.ram);
             EXPECT_EQ(native.cpu.cpu_clock - interpreted.cpu.cpu_clock, c.extra_clocks);
         }
     }

@@ -1,0 +1,61 @@
+# A case module: a program assembled at address 0 into ROM_DIR/BIN and a
+# system ROM assembled at 0xC00000 into ROM_DIR/sysbios-e2.rom (each word's
+# bytes swapped, as the loader expects), translated with the descriptor.
+# Object files are named after the sources so that two modules built in one
+# directory do not clash.
+function(vx_case_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 C "STRICT" "ROM_DIR;CASES;SYSTEM;BIN;DESCRIPTOR;DESCRIPTOR_SOURCE;FILES"
+                        "ROOTS")
+  set(work ${CMAKE_CURRENT_BINARY_DIR})
+  get_filename_component(cases_stem ${C_CASES} NAME_WE)
+  get_filename_component(system_stem ${C_SYSTEM} NAME_WE)
+  add_custom_command(
+    OUTPUT ${C_ROM_DIR}/${C_BIN}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${C_ROM_DIR}
+    COMMAND ${VX_M68K_AS} -m68000 -o ${work}/${cases_stem}.o ${C_CASES}
+    COMMAND ${VX_M68K_LD} -Ttext=0 -o ${work}/${cases_stem}.elf ${work}/${cases_stem}.o
+    COMMAND ${VX_M68K_OBJCOPY} -O binary -j .text ${work}/${cases_stem}.elf ${C_ROM_DIR}/${C_BIN}
+    DEPENDS ${C_CASES}
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${C_ROM_DIR}/sysbios-e2.rom
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${C_ROM_DIR}
+    COMMAND ${VX_M68K_AS} -m68000 -o ${work}/${system_stem}.o ${C_SYSTEM}
+    COMMAND ${VX_M68K_LD} -Ttext=0xC00000 -o ${work}/${system_stem}.elf ${work}/${system_stem}.o
+    COMMAND ${VX_M68K_OBJCOPY} -O binary -j .text --reverse-bytes=2 ${work}/${system_stem}.elf
+            ${C_ROM_DIR}/sysbios-e2.rom
+    DEPENDS ${C_SYSTEM}
+    VERBATIM)
+  set(strict)
+  if(C_STRICT)
+    set(strict STRICT)
+  endif()
+  vx_translate_module(${name}
+    DESCRIPTOR ${C_DESCRIPTOR}
+    DESCRIPTOR_SOURCES ${C_DESCRIPTOR_SOURCE}
+    ROM_PATH ${C_ROM_DIR}
+    ROOTS ${C_ROOTS}
+    FILES ${C_FILES}
+    ${strict}
+    DEPENDS ${C_ROM_DIR}/${C_BIN} ${C_ROM_DIR}/sysbios-e2.rom)
+endfunction()
+
+# A test of a case module: SOURCES, the shared fixture and the quiet
+# neighbours, linked with the module, the support library and the runtime
+# (with the interpreter and the comparison harness when INTERP), the ROM
+# directory handed in as the definition ROM_DEFINE, registered under LABEL.
+function(vx_case_test target)
+  cmake_parse_arguments(PARSE_ARGV 1 C "INTERP" "MODULE;ROM_DEFINE;ROM_DIR;LABEL" "SOURCES;INCLUDES;LIBS")
+  add_executable(${target} ${C_SOURCES} ${VX_CASES_DIR}/case_fixture.cpp ${VX_CASES_DIR}/quiet_doubles.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${VX_CASES_DIR} ${C_INCLUDES})
+  target_compile_definitions(${target} PRIVATE ${C_ROM_DEFINE}="${C_ROM_DIR}")
+  if(C_INTERP)
+    target_sources(${target} PRIVATE ${VX_CASES_DIR}/compare_harness.cpp)
+    set(runtime "$<LINK_GROUP:RESCAN,vx_runtime,vx_interp>")
+  else()
+    set(runtime vx_runtime)
+  endif()
+  target_link_libraries(${target} PRIVATE ${C_MODULE} vx_recompiled_support ${C_LIBS} ${runtime}
+    GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${C_LABEL})
+endfunction()
