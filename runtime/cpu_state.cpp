@@ -19,7 +19,7 @@ static_assert(offsetof(cpu_state_record, cpu_t) == offsetof(cpu_state_record, cp
 static_assert(offsetof(cpu_state_record, cpu_int_mask) == offsetof(cpu_state_record, cpu_x) + 7);
 static_assert(offsetof(cpu_state_record, cpu_stopped) == offsetof(cpu_state_record, cpu_x) + 8);
 
-static uint32_t read_long(uint32_t address) {
+uint32_t cpu_read_long(uint32_t address) {
     uint32_t high = mem_read16(address);
     return high << 16 | mem_read16(address + 2);
 }
@@ -41,8 +41,8 @@ void cpu_reset() {
     cpu_stopped = 0;
     cpu_s = 1;
     cpu_int_mask = 7;
-    cpu_a[7] = read_long(0);
-    cpu_pc = read_long(4);
+    cpu_a[7] = cpu_read_long(0);
+    cpu_pc = cpu_read_long(4);
 }
 
 void set_sr(uint32_t value) {
@@ -73,13 +73,17 @@ void take_exception(uint32_t vector, uint32_t return_pc) {
         cpu_s = 1;
     }
     cpu_t = 0;
+    push_exception_frame(sp, return_pc, old);
+    cpu_pc = cpu_read_long(vector * 4);
+    cpu_clock += 34;
+}
+
+void push_exception_frame(uint32_t sp, uint32_t return_pc, uint16_t sr) {
     cpu_a[7] = sp - 4;
     mem_write16(sp - 4, return_pc >> 16);
     mem_write16(sp - 2, return_pc & 0xFFFF);
     cpu_a[7] = sp - 6;
-    mem_write16(sp - 6, old);
-    cpu_pc = read_long(vector * 4);
-    cpu_clock += 34;
+    mem_write16(sp - 6, sr);
 }
 
 void fatal(uint32_t pc) {

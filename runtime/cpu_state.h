@@ -42,3 +42,9 @@ void cpu_reset();
 void set_sr(uint32_t value);
 void take_exception(uint32_t vector, uint32_t return_pc);
 [[noreturn]] void fatal(uint32_t pc);
+
+// The pieces of an exception entry that interrupts share: the frame (return
+// address, then the old status register) below sp, and a long read as two
+// words, high first, through the tables or the word slow path.
+void push_exception_frame(uint32_t sp, uint32_t return_pc, uint16_t sr);
+uint32_t cpu_read_long(uint32_t address);

@@ -74,14 +74,8 @@ static void enter_interrupt(int level) {
     cpu_stopped = 0;
     uint16_t old = compose_sr();
     set_sr((old & 0x58FFu) | (uint32_t(level) << 8) | 0x2000u);
-    uint32_t sp = cpu_a[7];
-    cpu_a[7] = sp - 4;
-    mem_write16(sp - 4, uint16_t(cpu_pc >> 16));
-    mem_write16(sp - 2, uint16_t(cpu_pc));
-    cpu_a[7] = sp - 6;
-    mem_write16(sp - 6, old);
-    uint32_t vector = 0x60 + 4 * uint32_t(level);
-    cpu_pc = uint32_t(mem_read16(vector)) << 16 | mem_read16(vector + 2);
+    push_exception_frame(cpu_a[7], cpu_pc, old);
+    cpu_pc = cpu_read_long(0x60 + 4 * uint32_t(level));
     cpu_clock += 44;
 }
 
