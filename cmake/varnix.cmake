@@ -3,6 +3,9 @@
 function(vx_subsystem_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # The platform layer is a library of its own (vx_platform), so that every
+  # subsystem and its unit tests can link it without the rest of the runtime.
+  list(FILTER srcs EXCLUDE REGEX "/platform\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

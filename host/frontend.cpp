@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/sdl_host.h"
+#include "runtime/platform.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -286,7 +287,7 @@ void frontend_mute()
 
 int wav_open(const char* path)
 {
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = platform_fopen(path, "wb");
     if (!f) {
         std::fprintf(stderr, "error: cannot write %s\n", path);
         return -1;

@@ -1,5 +1,7 @@
 #include "host/png.h"
 
+#include "runtime/platform.h"
+
 #include <cstdlib>
 
 namespace {
@@ -93,7 +95,7 @@ int write_png(const char* path, const uint32_t* pixels, int width, int height)
         std::free(stream);
         return -1;
     }
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = platform_fopen(path, "wb");
     if (!f) {
         std::free(raw);
         std::free(stream);

@@ -1,6 +1,6 @@
 #include "runtime/input_script.h"
 
-#include <sys/stat.h>
+#include "runtime/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,12 +126,7 @@ void discard_script() {
 
 int read_input_script(const char* path) {
     discard_script();
-    std::FILE* file = std::fopen(path, "r");
-    struct stat info;
-    if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
-        file = nullptr;
-    }
+    std::FILE* file = platform_open_regular(path);
     if (file == nullptr) {
         std::fprintf(stderr, "error: cannot open %s\n", path);
         return 1;

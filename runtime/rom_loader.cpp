@@ -1,6 +1,6 @@
 #include "runtime/rom_loader.h"
 
-#include <sys/stat.h>
+#include "runtime/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +66,9 @@ uint8_t* load_file(const char* directory, const char* name, uint64_t* size) {
         std::fprintf(stderr, "error: cannot open %s\n", path);
         return nullptr;
     }
-    std::FILE* file = std::fopen(path, "rb");
-    struct stat info;
-    if (file != nullptr && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
+    std::FILE* file = platform_open_regular(path);
+    uint64_t file_size = 0;
+    if (file != nullptr && !platform_file_size(file, &file_size)) {
         std::fclose(file);
         file = nullptr;
     }
@@ -76,7 +76,6 @@ uint8_t* load_file(const char* directory, const char* name, uint64_t* size) {
         std::fprintf(stderr, "error: cannot open %s\n", path);
         return nullptr;
     }
-    uint64_t file_size = uint64_t(info.st_size);
     uint8_t* image = allocate(file_size, false);
     size_t got = file_size ? std::fread(image, 1, size_t(file_size), file) : 0;
     std::fclose(file);

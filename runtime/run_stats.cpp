@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "m68k/disasm/disasm.h"
+#include "runtime/platform.h"
 #include "runtime/cpu_state.h"
 #include "runtime/memory_map.h"
 #include "runtime/scheduler.h"
@@ -114,7 +115,7 @@ int32_t dump_misses(const char* path) {
     list.data = static_cast<uint32_t*>(malloc(list.capacity * sizeof(uint32_t)));
     if (!list.data) return cannot_write(path, list);
 
-    if (FILE* in = fopen(path, "r")) {
+    if (FILE* in = platform_open_regular(path)) {
         char piece[64];
         while (fgets(piece, sizeof piece, in)) {
             char* end = piece;
@@ -137,7 +138,7 @@ int32_t dump_misses(const char* path) {
     memcpy(temp, path, path_length);
     memcpy(temp + path_length, ".new", 5);
 
-    FILE* out = fopen(temp, "w");
+    FILE* out = platform_fopen(temp, "wb");
     if (!out) {
         free(temp);
         return cannot_write(path, list);
@@ -150,7 +151,7 @@ int32_t dump_misses(const char* path) {
         lines++;
     }
     if (fclose(out) != 0) ok = false;
-    if (!ok || rename(temp, path) != 0) {
+    if (!ok || !platform_replace_file(temp, path)) {
         remove(temp);
         free(temp);
         return cannot_write(path, list);

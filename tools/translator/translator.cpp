@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/platform.h"
 #include "runtime/rom_loader.h"
 #include "tools/translator/emit.h"
 
 bool read_roots(const char* path, std::vector<uint32_t>& roots) {
-    std::FILE* f = std::fopen(path, "r");
+    std::FILE* f = platform_open_regular(path);
     if (!f) {
         std::fprintf(stderr, "error: cannot open %s\n", path);
         return false;
@@ -51,7 +52,7 @@ void vector_roots(const code_image& image, std::vector<uint32_t>& roots) {
 }
 
 static bool write_if_changed(const std::string& path, const std::string& text) {
-    if (std::FILE* old = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* old = platform_open_regular(path.c_str())) {
         std::string have;
         char buffer[65536];
         size_t got;
@@ -60,10 +61,10 @@ static bool write_if_changed(const std::string& path, const std::string& text) {
         if (have == text) return true;
     }
     std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = platform_fopen(temp.c_str(), "wb");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (ok && !platform_replace_file(temp.c_str(), path.c_str())) ok = false;
     if (!ok) {
         std::remove(temp.c_str());
         std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
