@@ -11,11 +11,22 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j "$(nproc)" --target testcart vx_testroms
 
 args=(--rom-path "$root/build/testroms/roms")
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  out="$root/build/testcart-run"
-  mkdir -p "$out"
-  args+=(--headless --frames 1220 --input "$root/testroms/tour.input"
-         --screenshot "90:$out/sprites.png" --wav "$out/tour.wav")
-  echo "no display: running headless; writing $out/sprites.png and $out/tour.wav" >&2
+program="$root/build/recompiled/testcart/testcart"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program" "${args[@]}" "$@"
 fi
-exec "$root/build/recompiled/testcart/testcart" "${args[@]}" "$@"
+
+out="$root/build/testcart-run"
+outputs=("$out/sprites.png" "$out/tour.wav")
+mkdir -p "$out"
+# A file left by an earlier run would pass for this run's output.
+rm -f "${outputs[@]}"
+args+=(--headless --frames 1220 --input "$root/testroms/tour.input"
+       --screenshot "90:$out/sprites.png" --wav "$out/tour.wav")
+echo "no display: running headless through testroms/tour.input" >&2
+status=0
+"$program" "${args[@]}" "$@" || status=$?
+for f in "${outputs[@]}"; do
+  [ -f "$f" ] && echo "wrote $f" >&2
+done
+exit $status

@@ -11,9 +11,19 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+install="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  bash -c "$install"
+elif command -v sudo > /dev/null; then
+  sudo bash -c "$install"
+elif [ -t 0 ] && command -v su > /dev/null; then
+  # A Debian install with a root password has no sudo; su asks for that password.
+  echo "setup: installing ${missing[*]} as root (su asks for the root password)" >&2
+  su -c "$install" root
+else
+  echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+  echo "setup: install them as root, e.g.: su -c 'apt-get install ${missing[*]}'" >&2
+  exit 1
 fi

@@ -13,7 +13,7 @@ function(vx_case_module name)
     OUTPUT ${C_ROM_DIR}/${C_BIN}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${C_ROM_DIR}
     COMMAND ${VX_M68K_AS} -m68000 -o ${work}/${cases_stem}.o ${C_CASES}
-    COMMAND ${VX_M68K_LD} -Ttext=0 -o ${work}/${cases_stem}.elf ${work}/${cases_stem}.o
+    COMMAND ${VX_M68K_LD} -Ttext=0 -e 0 -o ${work}/${cases_stem}.elf ${work}/${cases_stem}.o
     COMMAND ${VX_M68K_OBJCOPY} -O binary -j .text ${work}/${cases_stem}.elf ${C_ROM_DIR}/${C_BIN}
     DEPENDS ${C_CASES}
     VERBATIM)
@@ -21,7 +21,7 @@ function(vx_case_module name)
     OUTPUT ${C_ROM_DIR}/sysbios-e2.rom
     COMMAND ${CMAKE_COMMAND} -E make_directory ${C_ROM_DIR}
     COMMAND ${VX_M68K_AS} -m68000 -o ${work}/${system_stem}.o ${C_SYSTEM}
-    COMMAND ${VX_M68K_LD} -Ttext=0xC00000 -o ${work}/${system_stem}.elf ${work}/${system_stem}.o
+    COMMAND ${VX_M68K_LD} -Ttext=0xC00000 -e 0xC00000 -o ${work}/${system_stem}.elf ${work}/${system_stem}.o
     COMMAND ${VX_M68K_OBJCOPY} -O binary -j .text --reverse-bytes=2 ${work}/${system_stem}.elf
             ${C_ROM_DIR}/sysbios-e2.rom
     DEPENDS ${C_SYSTEM}

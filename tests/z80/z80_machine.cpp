@@ -77,6 +77,8 @@ void run_case(const z80_case& c) {
     for (auto [addr, v] : c.mem_out) EXPECT_EQ(m->mem[addr], v) << "memory at " << addr;
 }
 
+void PrintTo(const z80_case& c, std::ostream* os) { *os << c.name; }
+
 std::string case_name(const testing::TestParamInfo<z80_case>& info) {
     std::string n;
     for (const char* p = info.param.name; *p; ++p)

@@ -58,6 +58,8 @@ void set_regs(z80_cpu& cpu, const z80_regs& r);
 bool same_state(const z80_cpu& x, const z80_cpu& y);
 // A gtest parameter name from the case's name.
 std::string case_name(const testing::TestParamInfo<z80_case>& info);
+// Failure messages and test listings show the case by its name.
+void PrintTo(const z80_case& c, std::ostream* os);
 
 // Flag bits, spelled out independently of the core's own names.
 constexpr uint8_t f_s = 0x80, f_z = 0x40, f_y = 0x20, f_h = 0x10, f_x = 0x08, f_p = 0x04,
