@@ -130,15 +130,16 @@ void emit_link(emit_ctx& c, const insn& i) {
     c.line("cpu_a[7] = %s + %s;", sp.c_str(), hex(i.data).c_str());
 }
 
-// UNLK An: An -> SP; (SP) -> An; SP + 4 -> SP.
+// UNLK An: An -> SP; (SP) -> An; SP + 4 -> SP. For A7 the popped long is
+// the stack pointer: the 68000 does not add 4 to it.
 void emit_unlk(emit_ctx& c, const insn& i) {
     c.charge(12);
     c.flush();
     std::string sp = c.temp(), v = c.temp();
     c.line("uint32_t %s = cpu_a[%d];", sp.c_str(), i.ry);
     c.line("uint32_t %s = native_read32(%s);", v.c_str(), sp.c_str());
+    if (i.ry != 7) c.line("cpu_a[7] = %s + 4;", sp.c_str());
     c.line("cpu_a[%d] = %s;", i.ry, v.c_str());
-    c.line("cpu_a[7] = %s + 4;", i.ry == 7 ? v.c_str() : sp.c_str());
 }
 
 void emit_exception(emit_ctx& c, int clocks, int vector, uint32_t return_pc) {
