@@ -224,21 +224,69 @@ TEST_F(collect_fixture, branches_across_regions_are_exits) {
     EXPECT_TRUE(report.deadline_exits.empty());
 }
 
+// A program region that reaches into the banked window's bank 0.
+struct banked_fixture : image_fixture {
+    banked_fixture() {
+        program.assign(0x200000, 0);
+        image = code_image{program.data(), program.size(), system.data()};
+    }
+};
+
+TEST_F(collect_fixture, bank_register_writes_are_told_by_every_byte_they_touch) {
+    struct bank_case {
+        std::initializer_list<uint16_t> words;
+        bool writes;
+        const char* text;
+    };
+    const bank_case cases[] = {
+        {{0x13FC, 0x0001, 0x002F, 0xFFF1}, true, "MOVE.B #1,$2FFFF1"},
+        {{0x23FC, 0x0000, 0x0001, 0x002F, 0xFFEE}, true, "MOVE.L #1,$2FFFEE: the low word at $2FFFF0"},
+        {{0x33FC, 0x0001, 0x002F, 0xFFEE}, false, "MOVE.W #1,$2FFFEE"},
+        {{0x33FC, 0x0001, 0x002F, 0xFFEF}, false, "MOVE.W #1,$2FFFEF: the word at $2FFFEE"},
+        {{0x23C0, 0x002F, 0xFFEF}, true, "MOVE.L D0,$2FFFEF: the words at $2FFFEE and $2FFFF0"},
+        {{0x23C0, 0x002F, 0xFFEC}, false, "MOVE.L D0,$2FFFEC"},
+        {{0x23C0, 0xFF2F, 0xFFF0}, true, "MOVE.L D0,$FF2FFFF0: bits 24-31 ignored"},
+        {{0x42B9, 0x002F, 0xFFFE}, true, "CLR.L $2FFFFE: the high word at $2FFFFE"},
+        {{0x23C0, 0x0030, 0x0000}, false, "MOVE.L D0,$300000"},
+        {{0x5279, 0x002F, 0xFFF8}, true, "ADDQ.W #1,$2FFFF8"},
+        {{0x48F9, 0x000F, 0x002F, 0xFFE0}, false, "MOVEM.L D0-D3,$2FFFE0: up to $2FFFEF"},
+        {{0x48F9, 0x001F, 0x002F, 0xFFE0}, true, "MOVEM.L D0-D4,$2FFFE0: D4 at $2FFFF0"},
+        {{0x48B9, 0x0003, 0x002F, 0xFFEE}, true, "MOVEM.W D0/D1,$2FFFEE: D1 at $2FFFF0"},
+        {{0x4A79, 0x002F, 0xFFF0}, false, "TST.W $2FFFF0 only reads"},
+        {{0x3039, 0x002F, 0xFFF0}, false, "MOVE.W $2FFFF0,D0 only reads"},
+        {{0x21FC, 0x0000, 0x0001, 0x7FF0}, false, "MOVE.L #1,$7FF0.W"},
+    };
+    for (const bank_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        banked_fixture f;
+        f.put(0x200100, c.words);
+        EXPECT_EQ(writes_bank_register(decode(f.image, 0x200100)), c.writes);
+        // The same write from the low program region changes no code there.
+        f.put(0x001000, c.words);
+        EXPECT_FALSE(writes_bank_register(decode(f.image, 0x001000)));
+    }
+}
+
 TEST_F(collect_fixture, bank_register_write_in_the_banked_window_ends_the_routine) {
-    image_fixture big;
-    big.program.assign(0x200000, 0);
-    big.image = code_image{big.program.data(), big.program.size(), big.system.data()};
-    big.put(0x100100, {0x13FC, 0x0001, 0x002F, 0xFFF1,  // 200100 MOVE.B #1,$2FFFF1
-                       0x4E75});                        // 200108 RTS
+    banked_fixture big;
+    big.put(0x200100, {0x23FC, 0x0000, 0x0001, 0x002F, 0xFFEE,  // 200100 MOVE.L #1,$2FFFEE
+                       0x7009,                                  // 20010A MOVEQ #9,D0
+                       0x4E75});                                // 20010C RTS
     insn_cache banked;
     banked.image = &big.image;
     collection c = collect_routines(banked, {0x200100}, has_emitter);
     ASSERT_EQ(c.routines.size(), 1u);
-    EXPECT_EQ(c.routines[0].code, (std::vector<uint32_t>{0x200100, 0x200108}));
-    EXPECT_EQ(c.routines[0].entries, (std::vector<uint32_t>{0x200100, 0x200108}));
+    EXPECT_EQ(c.routines[0].code, (std::vector<uint32_t>{0x200100, 0x20010A, 0x20010C}));
+    EXPECT_EQ(c.routines[0].entries, (std::vector<uint32_t>{0x200100, 0x20010A}));
     routine_report report;
     std::string text = emit_routine(banked, c.routines[0], report);
-    EXPECT_NE(text.find("cpu_pc = 0x200108u; return;"), std::string::npos) << text;
+    // The exit follows the write, before the next instruction's code.
+    size_t write = text.find("native_write32(0x2FFFEEu");
+    size_t exit = text.find("cpu_pc = 0x20010Au; return;");
+    ASSERT_NE(write, std::string::npos) << text;
+    ASSERT_NE(exit, std::string::npos) << text;
+    EXPECT_LT(write, exit);
+    EXPECT_LT(exit, text.find("L_20010A:")) << text;
 }
 
 }  // namespace

@@ -27,10 +27,35 @@ static bool writes_destination(const insn& i) {
     }
 }
 
-bool writes_bank_register(const insn& i) {
-    if (region_of(i.address) != region_banked || !writes_destination(i) || i.dst.mode != ea_absl) return false;
-    uint32_t a = i.dst.value & 0xFFFFFF;
+// Whether one access at a, as the bus sees it (24 bits, a word without bit
+// 0), touches the bank register's 16 bytes.
+static bool touches_bank_register(uint32_t a, int size) {
+    a &= size == 1 ? 0xFFFFFFu : 0xFFFFFEu;
     return a >= 0x2FFFF0 && a <= 0x2FFFFF;
+}
+
+bool writes_bank_register(const insn& i) {
+    if (region_of(i.address) != region_banked || !writes_destination(i)) return false;
+    // Only absolute destinations are known here; the PC-relative modes
+    // cannot be written.
+    if (i.dst.mode != ea_absl && i.dst.mode != ea_absw) return false;
+    int count = 1;
+    if (i.kind == op::movem) {
+        count = 0;
+        for (int k = 0; k < 16; k++) count += i.data >> k & 1;
+    }
+    // Every word of every transfer, each formed from the full address.
+    uint32_t a = i.dst.value;
+    for (int k = 0; k < count; k++) {
+        if (i.size == 1) {
+            if (touches_bank_register(a, 1)) return true;
+        } else {
+            for (int w = 0; w < i.size; w += 2)
+                if (touches_bank_register(a + uint32_t(w), 2)) return true;
+        }
+        a += i.size;
+    }
+    return false;
 }
 
 flow_info flow_of(const insn& i) {

@@ -29,8 +29,9 @@ struct flow_info {
 flow_info flow_of(const insn& i);
 // Whether the instruction can only leave through an exit to its own address.
 bool self_exit(const insn& i, emitter_available available);
-// An instruction of banked-window code that writes the bank register at a
-// constant address: the routine ends right after it.
+// An instruction of banked-window code whose write at a constant address
+// touches any byte of the bank register (0x2FFFF0-0x2FFFFF), as the bus
+// sees its words: the routine ends right after it.
 bool writes_bank_register(const insn& i);
 
 struct routine_info {
