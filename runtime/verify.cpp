@@ -65,6 +65,10 @@ bool first_divergence() {
     return true;
 }
 
+// The address as the bus sees it: the routines and the interpreter both
+// ignore bit 0 of a word access, so the native record never has it.
+uint32_t bus_address(uint32_t address, uint32_t size) { return address & (size == 2 ? 0xFFFFFEu : 0xFFFFFFu); }
+
 }  // namespace
 
 void begin_access_log() {
@@ -138,7 +142,7 @@ void begin_replay(const access_record* log, uint64_t count) {
 }
 
 uint32_t verify_replay_read(uint32_t address, uint32_t size) {
-    uint32_t a = address & 0xFFFFFF;
+    uint32_t a = bus_address(address, size);
     note_interp_access(0, static_cast<uint8_t>(size), a, 0);
     if (verify_replay_index < verify_native_count) {
         const access_record& r = verify_native_log[verify_replay_index];
@@ -158,7 +162,7 @@ uint32_t verify_replay_read(uint32_t address, uint32_t size) {
 }
 
 void verify_check_write(uint32_t address, uint32_t size, uint32_t value) {
-    uint32_t a = address & 0xFFFFFF;
+    uint32_t a = bus_address(address, size);
     note_interp_access(1, static_cast<uint8_t>(size), a, value);
     if (verify_replay_index < verify_native_count) {
         const access_record& r = verify_native_log[verify_replay_index];

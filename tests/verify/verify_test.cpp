@@ -575,6 +575,57 @@ TEST_F(verify_test, long_accesses_are_logged_as_two_words_in_the_order_made) {
     EXPECT_EQ(cpu_d[2], 0xFFFF0000u | vector_word);
 }
 
+// MOVE.W (A0),D0, MOVE.L D0,(A1), MOVE.B D0,4(A1) and MOVE.W 2(A0),D1 with A0
+// and A1 odd: the routines clear bit 0 of each word's address, the
+// interpreter hands over the odd address, and the bus sees the same words.
+void odd_block() {
+    instruction(8);
+    cpu_d[0] = (cpu_d[0] & 0xFFFF0000) | mem_read16(cpu_a[0]);
+    instruction(12);
+    mem_write16(cpu_a[1], cpu_d[0] >> 16);
+    mem_write16(cpu_a[1] + 2, cpu_d[0]);
+    instruction(12);
+    mem_write8(cpu_a[1] + 4, cpu_d[0]);
+    instruction(12);
+    cpu_d[1] = (cpu_d[1] & 0xFFFF0000) | mem_read16(cpu_a[0] + 2);
+    cpu_pc = 0x100C;
+}
+
+TEST_F(verify_test, word_accesses_at_odd_addresses_match_the_even_words_the_bus_saw) {
+    cpu_d[0] = 0x55550000;
+    cpu_a[0] = 0x10F101;
+    cpu_a[1] = 0x10F203;
+    mem_write16(0x10F100, 0x1234);
+    mem_write16(0x10F102, 0x5678);
+    interp.steps = {
+        [] {
+            interp.d[0] = (interp.d[0] & 0xFFFF0000) | interp_read16(interp.a[0]);
+            interp.pc = 0x1002;
+        },
+        [] {
+            interp_write32(interp.a[1], interp.d[0]);
+            interp.pc = 0x1004;
+        },
+        [] {
+            interp_write8(interp.a[1] + 4, interp.d[0] & 0xFF);
+            interp.pc = 0x1008;
+        },
+        [] {
+            interp.d[1] = (interp.d[1] & 0xFFFF0000) | interp_read16(interp.a[0] + 2);
+            interp.pc = 0x100C;
+        },
+    };
+    EXPECT_EQ(verify(odd_block, 0x1000), "");
+    EXPECT_EQ(verify_mismatch_count, 0u);
+    EXPECT_EQ(cpu_d[1], 0x5678u);
+    EXPECT_EQ(mem_read16(0x10F202), 0x5555u);
+    EXPECT_EQ(mem_read16(0x10F204), 0x1234u);
+    EXPECT_EQ(mem_read8(0x10F207), 0x34u);
+    const uint32_t bus_saw[] = {0x10F100, 0x10F202, 0x10F204, 0x10F207, 0x10F102};
+    ASSERT_EQ(verify_interp_count, 5u);
+    for (int k = 0; k < 5; k++) EXPECT_EQ(verify_interp_log[k].address, bus_saw[k]) << k;
+}
+
 // 5,000 word copies in work RAM: 10,000 records, past two doublings.
 void long_copy() {
     for (uint32_t i = 0; i < 5000; i++) {
