@@ -32,8 +32,17 @@ int64_t watchdog_deadline = watchdog_disarmed;
 uint8_t* rom_page(const uint8_t* p) { return const_cast<uint8_t*>(p); }
 
 // While a block is verified the real tables are moved aside; the latches
-// must change those, and the change lands when they are moved back.
-uint8_t** latch_read_table() { return access_logging ? saved_read_page_table : read_page_table; }
+// must change those, and the change lands when they are moved back. The
+// verifier hears of every read page re-pointed meanwhile, so that its
+// re-run fetches from the map in force at each point of the block.
+void set_latch_read_page(int page, uint8_t* pointer) {
+    if (access_logging) {
+        saved_read_page_table[page] = pointer;
+        note_logged_read_page(page, pointer);
+    } else {
+        read_page_table[page] = pointer;
+    }
+}
 uint8_t** latch_write_table() { return access_logging ? saved_write_page_table : write_page_table; }
 
 bool is_video_reg(uint32_t address) { return (address & 0xFE0000) == 0x3C0000; }
@@ -90,22 +99,22 @@ void reset_memory_map() {
 }
 
 void map_banked_window() {
-    uint8_t** table = latch_read_table();
     const uint8_t* region = config.program_region;
     uint64_t size = config.program_size;
     for (uint32_t j = 0; j < 16; j++) {
         uint64_t step = uint64_t{j} * page_size;
         if (size <= low_area_size)
-            table[0x20 + j] = rom_page(region + step % size);
+            set_latch_read_page(int(0x20 + j), rom_page(region + step % size));
         else
-            table[0x20 + j] = rom_page(region + low_area_size + (program_bank_offset + step) % (size - low_area_size));
+            set_latch_read_page(int(0x20 + j), rom_page(region + low_area_size +
+                                                        (program_bank_offset + step) % (size - low_area_size)));
     }
 }
 
 uint32_t get_program_bank() { return program_bank_offset; }
 
 void select_vector_page(int on) {
-    latch_read_table()[0] = on ? vector_page : rom_page(config.program_region);
+    set_latch_read_page(0, on ? vector_page : rom_page(config.program_region));
 }
 
 void set_backup_ram_lock(int locked) {
@@ -242,7 +251,7 @@ void interp_write32(uint32_t address, uint32_t value) {
 
 uint32_t interp_fetch16(uint32_t address) {
     if (verify_replay_active) [[unlikely]]
-        return peek16(address);
+        return verify_replay_fetch16(address);
     return mem_read16(address);
 }
 

@@ -31,22 +31,37 @@ namespace {
 
 constexpr uint64_t first_log_capacity = 4096;
 
+// A read page that a latch write of the logged block re-pointed, once the
+// first `after` records of the log had been made.
+struct page_change {
+    uint64_t after;
+    int page;
+    uint8_t* pointer;
+};
+page_change* page_changes;
+uint64_t page_change_count;
+uint64_t page_change_capacity;
+uint64_t page_changes_applied;  // by the re-run's fetches so far
+uint8_t* replay_fetch_table[256];
+
 [[noreturn]] void out_of_memory() {
     std::fputs("error: out of memory\n", stderr);
     std::exit(1);
 }
 
-void grow_log() {
-    uint64_t capacity = access_log_capacity == 0 ? first_log_capacity : access_log_capacity * 2;
-    if (capacity > SIZE_MAX / sizeof(access_record)) out_of_memory();
-    void* grown = std::realloc(access_log, static_cast<size_t>(capacity) * sizeof(access_record));
+// Grows a reused array to 4,096 elements at first, then doubles it.
+template <typename T>
+void grow(T*& array, uint64_t& capacity) {
+    uint64_t wanted = capacity == 0 ? first_log_capacity : capacity * 2;
+    if (wanted > SIZE_MAX / sizeof(T)) out_of_memory();
+    void* grown = std::realloc(array, static_cast<size_t>(wanted) * sizeof(T));
     if (!grown) out_of_memory();
-    access_log = static_cast<access_record*>(grown);
-    access_log_capacity = capacity;
+    array = static_cast<T*>(grown);
+    capacity = wanted;
 }
 
 void append(uint8_t is_write, uint8_t size, uint32_t address, uint32_t value) {
-    if (access_log_count == access_log_capacity) grow_log();
+    if (access_log_count == access_log_capacity) grow(access_log, access_log_capacity);
     access_log[access_log_count++] = access_record{is_write, size, {0, 0}, address, value};
 }
 
@@ -73,6 +88,8 @@ uint32_t bus_address(uint32_t address, uint32_t size) { return address & (size =
 
 void begin_access_log() {
     std::memcpy(saved_read_page_table, read_page_table, sizeof read_page_table);
+    std::memcpy(replay_fetch_table, read_page_table, sizeof read_page_table);
+    page_change_count = 0;
     std::memcpy(saved_write_page_table, write_page_table, sizeof write_page_table);
     std::memset(read_page_table, 0, sizeof read_page_table);
     std::memset(write_page_table, 0, sizeof write_page_table);
@@ -131,7 +148,13 @@ void logged_bus_write16(uint32_t address, uint32_t value) {
     }
 }
 
+void note_logged_read_page(int page, uint8_t* pointer) {
+    if (page_change_count == page_change_capacity) grow(page_changes, page_change_capacity);
+    page_changes[page_change_count++] = page_change{access_log_count, page, pointer};
+}
+
 void begin_replay(const access_record* log, uint64_t count) {
+    page_changes_applied = 0;
     verify_native_log = log;
     verify_native_count = count;
     verify_replay_index = 0;
@@ -179,4 +202,15 @@ void verify_check_write(uint32_t address, uint32_t size, uint32_t value) {
     if (first_divergence())
         std::snprintf(verify_message, sizeof verify_message, "interpreter write%d $%06X=%X after native's last access",
                       int(size * 8), unsigned(a), unsigned(value));
+}
+
+uint16_t verify_replay_fetch16(uint32_t address) {
+    while (page_changes_applied < page_change_count && page_changes[page_changes_applied].after <= verify_replay_index) {
+        const page_change& c = page_changes[page_changes_applied++];
+        replay_fetch_table[c.page] = c.pointer;
+    }
+    const uint8_t* page = replay_fetch_table[(address >> 16) & 0xFF];
+    if (!page) return 0xFFFF;
+    uint32_t offset = address & 0xFFFE;
+    return static_cast<uint16_t>(page[offset] << 8 | page[offset + 1]);
 }

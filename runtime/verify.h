@@ -33,6 +33,9 @@ extern uint8_t* saved_write_page_table[256];
 
 // Moves the page tables aside and starts an empty log.
 void begin_access_log();
+// Called by the memory map when a latch re-points a read page while a
+// block is logged: noted at the current end of the log.
+void note_logged_read_page(int page, uint8_t* pointer);
 // Puts the tables back; stores the log's address in out and returns its
 // number of records.
 uint64_t end_access_log(access_record** out);
@@ -68,6 +71,10 @@ void begin_replay(const access_record* log, uint64_t count);
 // 1 or 2 and the address is passed uncut.
 uint32_t verify_replay_read(uint32_t address, uint32_t size);
 void verify_check_write(uint32_t address, uint32_t size, uint32_t value);
+// The re-run's instruction fetches: the read table as the block found it,
+// re-pointed as the block's latch writes did once the re-run has matched
+// them in the log; 0xFFFF for a page without memory. Nothing is logged.
+uint16_t verify_replay_fetch16(uint32_t address);
 
 // A routine call under --verify: runs the routine with its accesses logged,
 // re-runs the same number of instructions in the interpreter from the state

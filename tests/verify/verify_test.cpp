@@ -436,7 +436,8 @@ TEST_F(verify_test, the_bus_rows_show_the_first_64_accesses_and_all_are_counted)
 
 // The system latches and the bank register written during a logged block
 // change the moved-aside tables: the block's own later accesses see them at
-// once, the live tables after the block.
+// once, the live tables after the block, and the re-run's fetches from the
+// point where it makes the same write.
 uint8_t* live_page_0_in_block;
 void latch_block() {
     live_page_0_in_block = read_page_table[0x10];
@@ -455,23 +456,45 @@ void latch_block() {
     cpu_pc = 0x1024;
 }
 
-TEST_F(verify_test, latches_and_bank_switches_of_a_block_take_effect_in_the_live_tables_after_it) {
+TEST_F(verify_test, latches_and_bank_switches_reach_the_rerun_as_they_happen_and_the_live_tables_after_the_block) {
+    const uint16_t vector_word = image_word(system_rom(), 0);
     const uint16_t program_word = image_word(program_region(), 0);
+    const uint16_t bank0_word = image_word(program_region(), 0x100000);
     const uint16_t bank1_word = image_word(program_region(), 0x200000);
-    ASSERT_NE(program_word, image_word(system_rom(), 0));
-    ASSERT_NE(bank1_word, image_word(program_region(), 0x100000));
+    ASSERT_NE(program_word, vector_word);
+    ASSERT_NE(bank1_word, bank0_word);
     cpu_d[0] = 1;
-    uint32_t fetched_0 = 0, fetched_window = 0;
+    // What the re-run fetches at 0 and at the window's start before each of
+    // its six instructions' accesses.
+    struct fetched {
+        uint32_t page_0, window;
+    };
+    std::vector<fetched> fetches;
+    auto fetch = [&fetches] { fetches.push_back({interp_fetch16(0x000000), interp_fetch32(0x200000) >> 16}); };
     interp.steps = {
-        [] { interp_write8(0x3A0013, interp.d[0]); },
-        [] { interp_write8(0x3A001D, interp.d[0]); },
-        [] { interp.d[1] = interp_read16(0x000000); },
-        [] { interp_write16(0xD00010, interp.d[1]); },
-        [] { interp_write8(0x2FFFF0, interp.d[0]); },
         [&] {
+            fetch();
+            interp_write8(0x3A0013, interp.d[0]);
+        },
+        [&] {
+            fetch();
+            interp_write8(0x3A001D, interp.d[0]);
+        },
+        [&] {
+            fetch();
+            interp.d[1] = interp_read16(0x000000);
+        },
+        [&] {
+            fetch();
+            interp_write16(0xD00010, interp.d[1]);
+        },
+        [&] {
+            fetch();
+            interp_write8(0x2FFFF0, interp.d[0]);
+        },
+        [&] {
+            fetch();
             interp.d[2] = interp_read16(0x200000);
-            fetched_0 = interp_fetch16(0x000000);
-            fetched_window = interp_fetch32(0x200000) >> 16;
             interp.pc = 0x1024;
         },
     };
@@ -480,8 +503,14 @@ TEST_F(verify_test, latches_and_bank_switches_of_a_block_take_effect_in_the_live
     EXPECT_EQ(live_page_0_in_block, nullptr);  // the block ran on empty tables
     EXPECT_EQ(cpu_d[1], program_word);
     EXPECT_EQ(cpu_d[2], bank1_word);
-    EXPECT_EQ(fetched_0, program_word);  // the re-run's fetches see the new map
-    EXPECT_EQ(fetched_window, bank1_word);
+    const fetched expected_fetches[] = {{vector_word, bank0_word},  {program_word, bank0_word},
+                                        {program_word, bank0_word}, {program_word, bank0_word},
+                                        {program_word, bank0_word}, {program_word, bank1_word}};
+    ASSERT_EQ(fetches.size(), 6u);
+    for (size_t k = 0; k < fetches.size(); k++) {
+        EXPECT_EQ(fetches[k].page_0, expected_fetches[k].page_0) << "instruction " << k;
+        EXPECT_EQ(fetches[k].window, expected_fetches[k].window) << "instruction " << k;
+    }
     EXPECT_EQ(mem_read16(0x000000), program_word);
     EXPECT_EQ(mem_read16(0x200000), bank1_word);
     EXPECT_EQ(mem_read16(0xD00010), program_word);  // the write reached backup RAM
