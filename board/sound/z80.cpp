@@ -113,7 +113,17 @@ void z80_step(z80_cpu* z) {
         z->cycles += 4;
         inc_r(z);
     } else {
-        z80_execute(z, fetch8(z));
+        uint8_t op = fetch8(z);
+        if (is_index_prefix(op) && is_index_prefix(read8(z, z->pc))) {
+            // A prefix followed by another one is dropped: its fetch is a
+            // step of its own, so a run of prefixes cannot hold the host
+            // inside one step. It ends no instruction, so neither the EI
+            // window nor an interrupt is served here.
+            z->cycles += 4;
+            inc_r(z);
+            return;
+        }
+        z80_execute(z, op);
     }
     if (z->ei_delay) {
         if (--z->ei_delay == 0) z->iff1 = z->iff2 = 1;

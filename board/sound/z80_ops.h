@@ -53,6 +53,7 @@ inline uint16_t pop16(z80_cpu* z) {
     z->sp = uint16_t(z->sp + 2);
     return v;
 }
+inline bool is_index_prefix(uint8_t op) { return op == 0xDD || op == 0xFD; }
 inline void inc_r(z80_cpu* z) { z->r = uint8_t((z->r & 0x80) | ((z->r + 1) & 0x7F)); }
 inline void dec_r(z80_cpu* z) { z->r = uint8_t((z->r & 0x80) | ((z->r - 1) & 0x7F)); }
 

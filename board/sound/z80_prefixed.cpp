@@ -279,22 +279,16 @@ void z80_execute_index_cb(z80_cpu* z, uint8_t op, uint16_t address) {
 }
 
 void z80_execute_index(z80_cpu* z, uint8_t op, uint16_t& xy) {
-    // A further DD or FD runs as z80_execute would run it (0 clocks and one
-    // R count for the prefix, then the byte after it on the new register),
-    // and each such level gives back one R count after the instruction.
-    // Done in a loop so a run of prefixes cannot exhaust the stack.
-    uint16_t* reg = &xy;
-    int give_back = 0;
-    while (op == 0xDD || op == 0xFD) {
-        z->cycles += index_clocks[op];
-        inc_r(z);
-        inc_r(z);
-        ++give_back;
-        reg = op == 0xDD ? &z->ix : &z->iy;
-        op = fetch8(z);
+    if (is_index_prefix(op)) {
+        // The earlier prefix is dropped (4 clocks, its one R count given by
+        // z80_execute); the further one is fetched again by the next step.
+        // z80_step drops such prefixes itself; this is for an opcode handed
+        // in at an interrupt acknowledge.
+        z->pc = uint16_t(z->pc - 1);
+        z->cycles += 4;
+        return;
     }
-    index_one(z, op, *reg);
-    for (; give_back > 0; --give_back) dec_r(z);
+    index_one(z, op, xy);
 }
 
 void z80_execute_ed(z80_cpu* z, uint8_t op) {

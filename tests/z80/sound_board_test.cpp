@@ -88,6 +88,44 @@ TEST(sound_sync, z80_clock_survives_the_cycle_counter_wrapping) {
     EXPECT_EQ(sound_z80.cycles, 0xFFFFFFF8u + 20u);
 }
 
+// Programs that never leave one instruction, one step or one kind of step:
+// each catch-up still ends at the first instruction boundary at or past its
+// target, with the clocks and R counts of the steps it ran.
+TEST(sound_sync, programs_that_loop_in_place_end_within_the_budget) {
+    struct spin_case {
+        const char* name;
+        std::vector<uint8_t> rom;   // from address 0; the rest of the ROM and all RAM repeat `fill`
+        std::vector<uint8_t> fill;
+        uint32_t setup_clocks, setup_r;  // the steps before the repeating one
+        uint32_t step_clocks, step_r;
+    };
+    const spin_case cases[] = {
+        {"all_dd", {}, {0xDD}, 0, 0, 4, 1},
+        {"all_fd", {}, {0xFD}, 0, 0, 4, 1},
+        {"dd_fd_alternating", {}, {0xDD, 0xFD}, 0, 0, 4, 1},
+        {"halt_with_interrupts_off", {0xF3, 0x76}, {0x00}, 4, 1, 4, 1},
+        // LD BC,0; LDIR: 65,536 passes over flat memory, 21 clocks each.
+        {"ldir_over_64k", {0x01, 0x00, 0x00, 0xED, 0xB0}, {0x00}, 10, 1, 21, 2},
+        // XOR A; CPIR with BC = 0 over memory that holds no 0.
+        {"cpir_without_a_match", {0xAF, 0xED, 0xB1}, {0x01}, 4, 1, 21, 2},
+        {"jr_to_itself", {0x18, 0xFE}, {0x00}, 0, 0, 12, 1},
+    };
+    for (const spin_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rom(0x20000);
+        for (size_t k = 0; k < rom.size(); ++k) rom[k] = c.fill[k % c.fill.size()];
+        for (size_t k = 0; k < c.rom.size(); ++k) rom[k] = c.rom[k];
+        boot(rom);
+        for (size_t k = 0; k < sizeof z80_ram; ++k) z80_ram[k] = c.fill[(0xF800 + k) % c.fill.size()];
+        for (int64_t target : {int64_t(1000), int64_t(67584), int64_t(10 * 67584 + 5)}) {
+            run_to(target);
+            const int64_t steps = (target - c.setup_clocks + c.step_clocks - 1) / c.step_clocks;
+            EXPECT_EQ(z80_clock, c.setup_clocks + steps * c.step_clocks) << target;
+            EXPECT_EQ(sound_z80.r, (c.setup_r + steps * c.step_r) & 0x7F) << target;
+        }
+    }
+}
+
 TEST(sound_reset, starts_from_the_68000_clock_and_keeps_the_latches) {
     boot({0x3E, 0x11, 0x32, 0x00, 0xF8});  // LD A,0x11; LD (0xF800),A
     run_to(20);

@@ -182,6 +182,78 @@ TEST(z80_nmi, nmi_wins_over_a_pending_interrupt) {
     EXPECT_EQ(m->cpu.int_line, 1);
 }
 
+// Runs of index prefixes: every prefix followed by another is dropped in a
+// step of its own (4 clocks, one R count), and no interrupt or NMI comes
+// between a prefix and the instruction it leads into.
+TEST(z80_prefix_run, every_dropped_prefix_is_a_step_of_its_own) {
+    const std::vector<std::vector<uint8_t>> patterns = {{0xDD}, {0xFD}, {0xDD, 0xFD}, {0xFD, 0xDD}};
+    for (const auto& pattern : patterns) {
+        SCOPED_TRACE(testing::Message() << "pattern starting " << std::hex << int(pattern[0]) << " of "
+                                        << pattern.size());
+        auto m = make_machine({});
+        for (unsigned a = 0; a < 0x10000; ++a) m->mem[a] = pattern[a % pattern.size()];
+        m->cpu.im = 1;
+        m->cpu.iff1 = m->cpu.iff2 = 1;
+        m->cpu.int_line = 1;
+        m->cpu.sp = 0x8000;
+        z80_request_nmi(&m->cpu);
+        // Twice round the whole address space.
+        for (unsigned k = 1; k <= 0x20000; ++k) {
+            ASSERT_EQ(step(*m), 4u) << k;
+            ASSERT_EQ(m->cpu.pc, uint16_t(k)) << k;
+        }
+        EXPECT_EQ(m->cpu.r, 0x20000 & 0x7F);
+        EXPECT_EQ(m->cpu.sp, 0x8000);  // nothing taken
+        EXPECT_EQ(m->cpu.nmi_request, 1);
+        EXPECT_EQ(m->cpu.iff1, 1);
+    }
+}
+
+TEST(z80_prefix_run, interrupts_wait_for_the_instruction_the_prefixes_lead_into) {
+    // DD FD DD 21 34 12: LD IX,0x1234 after two dropped prefixes.
+    auto m = make_machine({0xDD, 0xFD, 0xDD, 0x21, 0x34, 0x12, 0x00});
+    m->cpu.sp = 0x8000;
+    z80_request_nmi(&m->cpu);
+    EXPECT_EQ(step(*m), 4u);
+    EXPECT_EQ(step(*m), 4u);
+    EXPECT_EQ(m->cpu.pc, 2);
+    EXPECT_EQ(m->cpu.nmi_request, 1);
+    EXPECT_EQ(step(*m), 14u + 11u);
+    EXPECT_EQ(m->cpu.ix, 0x1234);
+    EXPECT_EQ(m->cpu.iy, 0);
+    EXPECT_EQ(m->cpu.pc, 0x0066);
+    EXPECT_EQ(m->mem[0x7FFE], 0x06);
+    EXPECT_EQ(m->cpu.r, 5);  // two dropped prefixes, the instruction's two, the NMI's one
+
+    // After EI the earliest interrupt comes after the next instruction: a
+    // dropped prefix is none, so it comes after DD DD 00, not after the DD.
+    auto e = make_machine({0xFB, 0xDD, 0xDD, 0x00, 0x00});
+    e->cpu.im = 1;
+    e->cpu.sp = 0x8000;
+    e->cpu.int_line = 1;
+    EXPECT_EQ(step(*e), 4u);
+    EXPECT_EQ(step(*e), 4u);
+    EXPECT_EQ(e->cpu.pc, 2);
+    EXPECT_EQ(step(*e), 8u + 13u);
+    EXPECT_EQ(e->cpu.pc, 0x0038);
+    EXPECT_EQ(e->mem[0x7FFE], 0x04);
+}
+
+TEST(z80_prefix_run, a_prefix_on_the_bus_at_an_im0_acknowledge_ends_the_step) {
+    auto m = make_machine({});
+    for (unsigned a = 0; a < 0x10000; ++a) m->mem[a] = 0xDD;
+    m->mem[0] = 0x00;
+    m->cpu.iff1 = m->cpu.iff2 = 1;
+    m->cpu.int_line = 1;
+    m->cpu.bus_data = 0xDD;
+    // NOP, then the acknowledge's DD meets the DD at pc: dropped.
+    EXPECT_EQ(step(*m), 4u + 11u + 4u);
+    EXPECT_EQ(m->cpu.pc, 1);
+    EXPECT_EQ(m->cpu.r, 3);
+    EXPECT_EQ(step(*m), 4u);
+    EXPECT_EQ(m->cpu.pc, 2);
+}
+
 TEST(z80_cycles, clock_count_wraps_modulo_2_32) {
     auto m = make_machine({0x00});
     m->cpu.cycles = 0xFFFFFFFEu;

@@ -3,6 +3,7 @@
 // misses file and the end of the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -83,8 +84,9 @@ struct frame_loop_test : ::testing::Test {
         unsetenv("VX_TIMING");
         std::filesystem::remove_all(dir);
     }
-    run_result run_set(const system_rom& rom, std::vector<std::string> args, int signal_after_ms = 0) {
-        write_zarv2_set(dir, rom.file());
+    run_result run_set(const system_rom& rom, std::vector<std::string> args, int signal_after_ms = 0,
+                       const std::vector<uint8_t>& z80_rom = std::vector<uint8_t>(131072, 0x76)) {
+        write_zarv2_set(dir, rom.file(), z80_rom);
         std::vector<std::string> all{"--rom-path", dir, "--headless"};
         all.insert(all.end(), args.begin(), args.end());
         return run(all, signal_after_ms);
@@ -157,6 +159,26 @@ TEST_F(frame_loop_test, a_termination_signal_ends_the_run_normally) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_NE(r.err.find(exec_line), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("now lists 0\n"), std::string::npos) << r.err;
+}
+
+// A Z80 program that fills its RAM with DD and then banks an all-DD page in
+// under itself: from then on every byte the Z80 can fetch is a DD prefix.
+TEST_F(frame_loop_test, a_z80_lost_in_index_prefixes_still_lets_a_signal_end_the_run) {
+    std::vector<uint8_t> z80_rom(131072, 0xDD);
+    const uint8_t code[] = {
+        0x00,              // reached as DD 00 from the prefixes below it
+        0x21, 0x00, 0xF8,  // ld hl,0xF800
+        0x11, 0x01, 0xF8,  // ld de,0xF801
+        0x01, 0xFF, 0x07,  // ld bc,0x07FF
+        0x36, 0xDD,        // ld (hl),0xDD
+        0xED, 0xB0,        // ldir
+        0x3E, 0x21,        // ld a,0x21
+        0xDB, 0x08,        // in a,(0x08): ROM offset 0x10800 into 0xF000-0xF7FF
+    };
+    std::copy(std::begin(code), std::end(code), z80_rom.begin() + 0xF000);
+    run_result r = run_set(stopping_rom(), {}, 1000, z80_rom);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.err.find(exec_line), std::string::npos) << r.err;
 }
 
 }  // namespace

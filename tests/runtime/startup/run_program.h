@@ -62,8 +62,9 @@ inline run_result run(const std::vector<std::string>& args, int signal_after_ms 
 
 
 // A complete Zarvenhold-named set of small files, with the given system
-// ROM file contents.
-inline void write_zarv2_set(const std::string& dir, const std::vector<uint8_t>& system_rom_file) {
+// ROM file contents and system Z80 ROM (HALT everywhere when none is given).
+inline void write_zarv2_set(const std::string& dir, const std::vector<uint8_t>& system_rom_file,
+                            const std::vector<uint8_t>& system_z80_rom = std::vector<uint8_t>(131072, 0x76)) {
     write_file(dir + "/w731-prog1.rom", pattern_bytes(0x100000, 1));
     write_file(dir + "/w731-prog2.rom", pattern_bytes(0x400000, 2));
     for (int k = 1; k <= 6; ++k) write_file(dir + "/w731-obj" + std::to_string(k) + ".rom", pattern_bytes(16, uint8_t(k)));
@@ -72,6 +73,6 @@ inline void write_zarv2_set(const std::string& dir, const std::vector<uint8_t>& 
     for (int k = 1; k <= 4; ++k) write_file(dir + "/w731-pcm" + std::to_string(k) + ".rom", pattern_bytes(8, uint8_t(k)));
     write_file(dir + "/sysbios-e2.rom", system_rom_file);
     write_file(dir + "/systext.rom", pattern_bytes(131072, 12));
-    write_file(dir + "/syssound.rom", std::vector<uint8_t>(131072, 0x76));  // HALT everywhere
+    write_file(dir + "/syssound.rom", system_z80_rom);
     write_file(dir + "/sysshrink.rom", pattern_bytes(65536, 14));
 }
