@@ -48,9 +48,26 @@ void draw_sprite_row(uint32_t* row, const uint8_t* src, const uint8_t* order, ui
     }
 }
 
-void draw_sprites(uint32_t raster, uint32_t* row, const uint32_t* colours) {
+// A sprite that can show: one with a height of its own or from its chain
+// head, with the position, height and shrink the chain gives it.
+struct visible_sprite {
+    uint16_t s;
+    uint16_t x;
+    uint16_t y;     // top raster line, 1-512
+    uint16_t span;  // lines covered, 16 to 512
+    uint8_t height;
+    uint8_t v;
+    uint8_t f;
+};
+
+// Almost every line shows a handful of sprites, so the chains are resolved
+// once per change of the sprite control words instead of on every line.
+visible_sprite visible[sprite_count];
+uint32_t visible_count;
+
+void rebuild_sprite_list() {
     uint32_t x = 0, y = 0, height = 0, v = 0, f_prev = 0;
-    int hits = 0;
+    uint32_t n = 0;
     for (uint32_t s = 0; s < sprite_count; ++s) {
         const uint32_t shrink = vram[0x8000 + s];
         const uint32_t y_word = vram[0x8200 + s];
@@ -65,18 +82,32 @@ void draw_sprites(uint32_t raster, uint32_t* row, const uint32_t* colours) {
         }
         f_prev = f;
         if (height == 0) continue;
+        visible[n++] = {static_cast<uint16_t>(s), static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                        static_cast<uint16_t>(16 * (height < 32 ? height : 32)), static_cast<uint8_t>(height),
+                        static_cast<uint8_t>(v), static_cast<uint8_t>(f)};
+    }
+    visible_count = n;
+    sprite_list_stale = false;
+}
 
-        const uint32_t last = (y + 16 * (height < 32 ? height : 32) - 1) & 0x1FF;
-        const bool on_line = last >= y ? (raster >= y && raster <= last) : (raster >= y || raster <= last);
-        if (!on_line) continue;
+void draw_sprites(uint32_t raster, uint32_t* row, const uint32_t* colours) {
+    if (sprite_list_stale) rebuild_sprite_list();
+    int hits = 0;
+    for (uint32_t i = 0; i < visible_count; ++i) {
+        const visible_sprite& sp = visible[i];
+        // Lines the sprite covers, counted from its top modulo 512: this also
+        // covers sprites that wrap past line 511.
+        const uint32_t d = (raster - sp.y) & 0x1FF;
+        if (d >= sp.span) continue;
         if (hits == sprites_per_line) return;
         ++hits;
+        const uint32_t x = sp.x;
         if (x >= 320 && x <= 496) continue;
 
-        const uint32_t d = (raster - y) & 0x1FF;
+        const uint32_t v = sp.v;
         uint32_t index = d < 256 ? d : 511 - d;
         bool flip = d >= 256;
-        if (height > 32) {
+        if (sp.height > 32) {
             index %= 2 * v + 2;
             if (index > v) {
                 index = 2 * v + 1 - index;
@@ -91,9 +122,9 @@ void draw_sprites(uint32_t raster, uint32_t* row, const uint32_t* colours) {
             r ^= 15;
         }
 
-        const uint32_t tile_word = vram[64 * s + 2 * slot];
-        const uint32_t attribute = vram[64 * s + 2 * slot + 1];
-        uint32_t tile = ((attribute << 12) & 0xF0000) | tile_word;
+        const uint16_t* map = vram + 64 * sp.s + 2 * slot;
+        const uint32_t attribute = map[1];
+        uint32_t tile = ((attribute << 12) & 0xF0000) | map[0];
         if (attribute & 8)
             tile = (tile & ~7u) | (anim_counter & 7u);
         else if (attribute & 4)
@@ -102,6 +133,7 @@ void draw_sprites(uint32_t raster, uint32_t* row, const uint32_t* colours) {
         if (tile >= sprite_tile_count) continue;
         if (attribute & 2) r ^= 15;
 
+        const uint32_t f = sp.f;
         draw_sprite_row(row, sprite_tiles + uint64_t{tile} * 256 + 16 * r,
                         shrink_pixels.pixel[attribute & 1][f], f + 1, x, colours + (attribute >> 8) * 16);
     }

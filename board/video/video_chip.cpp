@@ -45,6 +45,7 @@ uint16_t line_counter() {
 
 void video_regs_reset() {
     std::memset(vram, 0, sizeof vram);
+    sprite_list_stale = true;
     vram_address = 0;
     vram_modulo = 1;
     anim_speed = 0;
@@ -99,11 +100,14 @@ void video_reg_write16(uint32_t address, uint16_t value) {
         case 0x0:
             vram_address = value;
             break;
-        case 0x2:
-            vram[vram_index(vram_address)] = value;
+        case 0x2: {
+            const uint32_t index = vram_index(vram_address);
+            if (index >= 0x8000 && vram[index] != value) sprite_list_stale = true;
+            vram[index] = value;
             vram_address = static_cast<uint16_t>(((vram_address + vram_modulo) & 0x7FFF) |
                                                  (vram_address & 0x8000));
             break;
+        }
         case 0x4:
             vram_modulo = value;
             break;

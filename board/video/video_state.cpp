@@ -4,6 +4,7 @@
 
 uint16_t vram[65536];
 uint8_t anim_counter;
+bool sprite_list_stale = true;
 
 uint16_t palette_ram[2][4096];
 uint32_t colour_cache[2][4096];

@@ -12,6 +12,10 @@ inline uint32_t vram_index(uint16_t address) {
 
 extern uint16_t vram[65536];
 extern uint8_t anim_counter;
+// Set whenever the sprite control words (VRAM 0x8000 upward) may have
+// changed: the renderer then rebuilds its list of the sprites that can show
+// before it draws the next line. Whoever writes those words must set it.
+extern bool sprite_list_stale;
 
 extern uint16_t palette_ram[2][4096];
 extern uint32_t colour_cache[2][4096];

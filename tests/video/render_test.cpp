@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -88,12 +89,14 @@ protected:
         vram[0x8000 + s] = static_cast<uint16_t>(f << 8 | v);
         vram[0x8200 + s] = static_cast<uint16_t>((512 - top) << 7 | height);
         vram[0x8400 + s] = static_cast<uint16_t>(x << 7);
+        sprite_list_stale = true;
     }
     // A chained sprite; its own Y, X and vertical shrink bits must not count.
     static void chain_sprite(int s, int f) {
         vram[0x8000 + s] = static_cast<uint16_t>(f << 8 | 0x40);
         vram[0x8200 + s] = 0x7F40 | 0x05;
         vram[0x8400 + s] = 0x3F80;
+        sprite_list_stale = true;
     }
     static void set_slot(int s, int slot, uint32_t tile, int palette, uint16_t flags = 0) {
         vram[64 * s + 2 * slot] = static_cast<uint16_t>(tile);
@@ -496,6 +499,146 @@ TEST_F(Render, ColoursComeFromTheCurrentBank) {
         expect_rows(render(30), expected);
     }
     set_palette_bank(0);
+}
+
+// The sprite pass as the chip does it: every sprite in order, chains
+// followed through, pixel by pixel. Counts the lines on which a chained
+// sprite whose own height field is 0 drew something.
+void reference_sprite_pass(uint32_t raster, uint32_t* row, int& chained_zero_height_lines) {
+    static const uint32_t threshold[16] = {7, 13, 3, 9, 1, 15, 5, 11, 0, 8, 6, 14, 2, 12, 4, 10};
+    const uint32_t* colours = colour_cache[palette_bank];
+    uint32_t x = 0, y = 0, height = 0, v = 0, f_prev = 0;
+    int hits = 0;
+    bool counted = false;
+    for (uint32_t s = 0; s < 381; ++s) {
+        const uint32_t shrink = vram[0x8000 + s], y_word = vram[0x8200 + s];
+        const uint32_t f = (shrink >> 8) & 0xF;
+        if (y_word & 0x40) {
+            x = (x + f_prev + 1) & 0x1FF;
+        } else {
+            height = y_word & 0x3F;
+            y = 512 - (y_word >> 7);
+            v = shrink & 0xFF;
+            x = vram[0x8400 + s] >> 7;
+        }
+        f_prev = f;
+        if (height == 0) continue;
+        const uint32_t last = (y + 16 * std::min(height, 32u) - 1) & 0x1FF;
+        const bool on_line = last >= y ? (raster >= y && raster <= last) : (raster >= y || raster <= last);
+        if (!on_line) continue;
+        if (hits == 96) break;
+        ++hits;
+        if (x >= 320 && x <= 496) continue;
+        const uint32_t d = (raster + 512 - y) % 512;
+        uint32_t index = d < 256 ? d : 511 - d;
+        bool flip = d >= 256;
+        if (height > 32) {
+            index %= 2 * v + 2;
+            if (index > v) {
+                index = 2 * v + 1 - index;
+                flip = !flip;
+            }
+        }
+        const uint8_t b = shrink_table[v << 8 | index];
+        uint32_t slot = b >> 4, r = b & 15;
+        if (flip) {
+            slot = 31 - slot;
+            r ^= 15;
+        }
+        const uint32_t attribute = vram[64 * s + 2 * slot + 1];
+        uint32_t tile = ((attribute << 12) & 0xF0000) | vram[64 * s + 2 * slot];
+        if (attribute & 8)
+            tile = (tile & ~7u) | (anim_counter & 7u);
+        else if (attribute & 4)
+            tile = (tile & ~3u) | (anim_counter & 3u);
+        tile &= sprite_tile_mask;
+        if (tile >= sprite_tile_count) continue;
+        if (attribute & 2) r ^= 15;
+        uint32_t p = x;
+        for (uint32_t k = 0; k < 16; ++k) {
+            if (f < threshold[k]) continue;
+            const uint8_t pixel = sprite_tiles[tile * 256 + 16 * r + ((attribute & 1) ? 15 - k : k)];
+            if (pixel && p <= 319) {
+                row[p] = colours[(attribute >> 8) * 16 + pixel];
+                if ((y_word & 0x40) && (y_word & 0x3F) == 0 && !counted) {
+                    ++chained_zero_height_lines;
+                    counted = true;
+                }
+            }
+            p = (p + 1) & 0x1FF;
+        }
+    }
+}
+
+// Random sprite control words and tile maps, and random VRAM writes through
+// the chip's registers between the lines: what is drawn must not depend on
+// when the renderer looks at the sprite control words.
+TEST_F(Render, SpritesFollowEveryWriteBetweenLines) {
+    uint32_t seed = 1;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto write_word = [](uint32_t address, uint32_t value) {
+        video_reg_write16(0x3C0000, static_cast<uint16_t>(address));
+        video_reg_write16(0x3C0002, static_cast<uint16_t>(value));
+    };
+    // Mostly sprites without a height, as in a game; chain bits everywhere.
+    auto y_word = [&next]() {
+        const uint32_t height = next(3) == 0 ? (next(4) == 0 ? 1 + next(63) : 1 + next(3)) : 0;
+        return next(512) << 7 | (next(3) == 0 ? 0x40u : 0u) | height;
+    };
+    auto tile_map_word = [&next](uint32_t index) { return (index & 1) ? next(0x10000) : next(64); };
+    int lines_with_sprites = 0, chained_zero_height_lines = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        video_regs_reset();
+        for (int i = 0; i < frame % 8; ++i) video_vblank();
+        for (uint32_t s = 0; s < 381; ++s) {
+            write_word(0x8000 + s, next(0x10000));
+            write_word(0x8200 + s, y_word());
+            write_word(0x8400 + s, next(0x10000));
+            for (uint32_t w = 0; w < 64; ++w) write_word(64 * s + w, tile_map_word(w));
+        }
+        for (int raster = 16; raster < 240; ++raster) {
+            SCOPED_TRACE(testing::Message() << "raster " << raster);
+            for (uint32_t n = next(4); n > 0; --n) {
+                switch (next(5)) {
+                    case 0: {  // a run of words through the modulo, in one of the mirrors
+                        const uint32_t word = next(3) * 0x200 + next(381);
+                        video_reg_write16(0x3C0004, static_cast<uint16_t>(next(3) == 0 ? 0x200 : 1));
+                        video_reg_write16(0x3C0000, static_cast<uint16_t>(0x8000 | next(16) << 11 | word));
+                        for (uint32_t k = next(6); k > 0; --k)
+                            video_reg_write16(0x3C0002, static_cast<uint16_t>(next(0x10000)));
+                        video_reg_write16(0x3C0004, 1);
+                        break;
+                    }
+                    case 1:  // rewriting a word with its own value
+                    {
+                        const uint32_t index = 0x8000 + next(3) * 0x200 + next(381);
+                        write_word(index, vram[index]);
+                        break;
+                    }
+                    case 2: write_word(0x8200 + next(381), y_word()); break;
+                    case 3: write_word(0x8000 + next(3) * 0x200 + next(381), next(0x10000)); break;
+                    default: {
+                        const uint32_t index = next(64 * 381);
+                        write_word(index, tile_map_word(index));
+                        break;
+                    }
+                }
+            }
+            pixel_row expected = backdrop();
+            reference_sprite_pass(static_cast<uint32_t>(raster), expected.data(), chained_zero_height_lines);
+            const pixel_row actual = render(raster);
+            if (expected != backdrop()) ++lines_with_sprites;
+            expect_rows(actual, expected);
+            if (HasFailure()) return;
+        }
+    }
+    // The scenes are busy enough to mean something.
+    EXPECT_GT(lines_with_sprites, 40 * 224 / 2);
+    EXPECT_GT(chained_zero_height_lines, 200);
 }
 
 }  // namespace
