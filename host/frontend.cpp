@@ -1,6 +1,7 @@
 #include "host/frontend.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/sdl_host.h"
@@ -24,10 +25,18 @@ namespace {
 
 int32_t headless_mode;
 FILE* record_pipe;
+bool record_write_failed;
 FILE* wav_file;
+std::string wav_path;
+bool wav_failed; // reported; nothing more is appended
+bool wav_full;   // warned; nothing more is appended
 uint8_t audio_muted;
 uint32_t wav_data_bytes;
 bool host_open;
+
+// The most sample data whose RIFF size (data + 36) still fits the header's
+// 32 bits, in whole frames.
+constexpr uint32_t wav_data_limit = (0xFFFFFFFFu - 36) & ~3u;
 
 // The encoder's arguments before the output path.
 const char* const record_args[] = {
@@ -123,21 +132,39 @@ bool record_spawn(const char* const* argv)
     return true;
 }
 
-void record_wait()
+// False when the encoder failed; `why` then says how.
+bool record_wait(char* why, size_t size)
 {
     WaitForSingleObject(record_process, INFINITE);
+    DWORD code = 0;
+    BOOL known = GetExitCodeProcess(record_process, &code);
     CloseHandle(record_process);
     record_process = nullptr;
+    if (!known) {
+        std::snprintf(why, size, "ended with an unknown status");
+        return false;
+    }
+    if (code == 0)
+        return true;
+    if (code >= 0xC0000000ul)
+        std::snprintf(why, size, "ended with exception %08lX", static_cast<unsigned long>(code));
+    else
+        std::snprintf(why, size, "exited with status %lu", static_cast<unsigned long>(code));
+    return false;
 }
 
 #else
 
 pid_t record_pid = -1;
 
-void wait_child(pid_t pid)
+int wait_child(pid_t pid)
 {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
     }
+    return status;
 }
 
 bool record_spawn(const char* const* argv)
@@ -182,13 +209,42 @@ bool record_spawn(const char* const* argv)
     return true;
 }
 
-void record_wait()
+// False when the encoder failed; `why` then says how.
+bool record_wait(char* why, size_t size)
 {
-    wait_child(record_pid);
+    int status = wait_child(record_pid);
     record_pid = -1;
+    if (status == -1)
+        std::snprintf(why, size, "ended with an unknown status");
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    else if (WIFEXITED(status))
+        std::snprintf(why, size, "exited with status %d", WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        std::snprintf(why, size, "was killed by signal %d (%s)", WTERMSIG(status), strsignal(WTERMSIG(status)));
+    else
+        std::snprintf(why, size, "ended with status %d", status);
+    return false;
 }
 
 #endif
+
+std::string record_output_argument(const char* path)
+{
+    // ffmpeg takes a leading "-" for an option and "name:" before the first
+    // separator for a protocol ("pipe:1", "a:b.mp4"); "./" makes either a
+    // plain file name in the current directory.
+    const char* colon = std::strchr(path, ':');
+    const char* separator = std::strpbrk(path, "/\\");
+    bool protocol_like = colon && (!separator || colon < separator);
+#if defined(_WIN32)
+    if (colon == path + 1 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z'))
+        protocol_like = false; // a drive letter
+#endif
+    if (path[0] == '-' || protocol_like)
+        return std::string("./") + path;
+    return path;
+}
 
 // Started from an argument vector: the output path reaches the encoder as
 // one argument that no shell ever sees, whatever characters it holds.
@@ -202,19 +258,38 @@ bool record_start(const char* path)
         argv[i] = record_args[i];
     argv[record_size_arg] = size;
     argv[record_scale_arg] = scale;
-    argv[record_arg_count] = path;
+    std::string output = record_output_argument(path);
+    argv[record_arg_count] = output.c_str();
     argv[record_arg_count + 1] = nullptr;
+    record_write_failed = false;
     return record_spawn(argv);
 }
 
-void record_stop()
+void record_frame(const uint32_t* pixels)
+{
+    // Once the encoder has stopped reading, later frames cannot reach it.
+    if (!record_write_failed && std::fwrite(pixels, 1, frame_buffer_bytes, record_pipe) != frame_buffer_bytes)
+        record_write_failed = true;
+}
+
+// False, after one line saying so, when the recording failed.
+bool record_stop()
 {
     if (!record_pipe)
-        return;
+        return true;
     // The encoder sees the end of its input only once the pipe is closed.
-    std::fclose(record_pipe);
+    bool delivered = std::fclose(record_pipe) == 0 && !record_write_failed;
     record_pipe = nullptr;
-    record_wait();
+    char why[96];
+    if (!record_wait(why, sizeof why)) {
+        std::fprintf(stderr, "error: ffmpeg for --record %s\n", why);
+        return false;
+    }
+    if (!delivered) {
+        std::fprintf(stderr, "error: ffmpeg for --record stopped reading frames before the run ended\n");
+        return false;
+    }
+    return true;
 }
 
 void put_le32(uint8_t* p, uint32_t v)
@@ -231,7 +306,7 @@ void put_le16(uint8_t* p, uint16_t v)
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-void wav_write_header(FILE* f, uint32_t data_bytes)
+bool wav_write_header(FILE* f, uint32_t data_bytes)
 {
     uint8_t h[44];
     const char* tags[] = {"RIFF", "WAVE", "fmt ", "data"};
@@ -248,7 +323,60 @@ void wav_write_header(FILE* f, uint32_t data_bytes)
     put_le16(h + 32, 4);
     put_le16(h + 34, 16);
     put_le32(h + 40, data_bytes);
-    std::fwrite(h, 1, sizeof h, f);
+    return std::fwrite(h, 1, sizeof h, f) == sizeof h;
+}
+
+void wav_fail()
+{
+    if (!wav_failed)
+        std::fprintf(stderr, "error: cannot write %s\n", wav_path.c_str());
+    wav_failed = true;
+}
+
+void wav_append(const audio_frame* frames, uint64_t count)
+{
+    uint64_t room = (wav_data_limit - wav_data_bytes) / 4;
+    uint64_t take = count < room ? count : room;
+    static uint8_t bytes[4096 * 4];
+    uint64_t done = 0;
+    while (done < take) {
+        uint64_t n = take - done;
+        if (n > sizeof bytes / 4)
+            n = sizeof bytes / 4;
+        for (uint64_t i = 0; i < n; ++i) {
+            audio_frame fr = frames[done + i];
+            put_le16(bytes + 4 * i, static_cast<uint16_t>(fr));
+            put_le16(bytes + 4 * i + 2, static_cast<uint16_t>(fr >> 16));
+        }
+        if (std::fwrite(bytes, 1, static_cast<size_t>(4 * n), wav_file) != 4 * n) {
+            wav_fail();
+            return;
+        }
+        wav_data_bytes += static_cast<uint32_t>(4 * n);
+        done += n;
+    }
+    if (take < count) {
+        wav_full = true;
+        std::fprintf(stderr, "warning: %s has reached the 4 GiB a WAV file can hold; the rest of the sound is not written\n",
+                     wav_path.c_str());
+    }
+}
+
+// Patches the sizes and closes the file; false after the error line.
+bool wav_close()
+{
+    uint32_t data = wav_data_bytes;
+    uint64_t size;
+    // After a failed write the header tells what did reach the file.
+    if (wav_failed && platform_file_size(wav_file, &size) && size >= 44)
+        data = size - 44 < wav_data_limit ? static_cast<uint32_t>(size - 44) & ~3u : wav_data_limit;
+    bool ok = std::fseek(wav_file, 0, SEEK_SET) == 0 && wav_write_header(wav_file, data);
+    if (std::fclose(wav_file) != 0)
+        ok = false;
+    wav_file = nullptr;
+    if (!ok)
+        wav_fail();
+    return !wav_failed;
 }
 
 } // namespace
@@ -274,7 +402,7 @@ int frontend_open(const char* title, int32_t scale, bool headless, const char* r
 bool frontend_present(const uint32_t* pixels, uint8_t* input)
 {
     if (pixels && record_pipe)
-        std::fwrite(pixels, 1, frame_buffer_bytes, record_pipe);
+        record_frame(pixels);
     if (headless_mode || !host_open)
         return true;
     return host_poll_and_present(pixels, input);
@@ -292,31 +420,38 @@ int wav_open(const char* path)
         std::fprintf(stderr, "error: cannot write %s\n", path);
         return -1;
     }
+    // Unbuffered: each block is one write, so a failure shows at once and
+    // nothing waits in a buffer when the sizes are patched.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     wav_file = f;
+    wav_path = path;
     wav_data_bytes = 0;
-    wav_write_header(wav_file, 0);
+    wav_failed = false;
+    wav_full = false;
+    if (!wav_write_header(wav_file, 0)) {
+        wav_fail();
+        std::fclose(wav_file);
+        wav_file = nullptr;
+        return -1;
+    }
     return 0;
+}
+
+void wav_skip_for_test(uint32_t bytes)
+{
+    // Relative seeks of at most 1 GiB: a long is 32 bits on Windows.
+    for (uint32_t left = bytes; left > 0;) {
+        uint32_t step = left < (1u << 30) ? left : (1u << 30);
+        std::fseek(wav_file, static_cast<long>(step), SEEK_CUR);
+        left -= step;
+    }
+    wav_data_bytes += bytes;
 }
 
 void audio_out(const audio_frame* frames, uint64_t count)
 {
-    if (wav_file) {
-        static uint8_t bytes[4096 * 4];
-        uint64_t done = 0;
-        while (done < count) {
-            uint64_t n = count - done;
-            if (n > sizeof bytes / 4)
-                n = sizeof bytes / 4;
-            for (uint64_t i = 0; i < n; ++i) {
-                audio_frame fr = frames[done + i];
-                put_le16(bytes + 4 * i, static_cast<uint16_t>(fr));
-                put_le16(bytes + 4 * i + 2, static_cast<uint16_t>(fr >> 16));
-            }
-            std::fwrite(bytes, 1, static_cast<size_t>(4 * n), wav_file);
-            done += n;
-        }
-        wav_data_bytes += static_cast<uint32_t>(4 * count);
-    }
+    if (wav_file && !wav_failed && !wav_full)
+        wav_append(frames, count);
     if (headless_mode || audio_muted || !host_open)
         return;
     // The device takes blocks of a signed 32-bit frame count.
@@ -329,17 +464,14 @@ void audio_out(const audio_frame* frames, uint64_t count)
     } while (done < count);
 }
 
-void frontend_close()
+int frontend_close()
 {
-    record_stop();
-    if (wav_file) {
-        std::fseek(wav_file, 0, SEEK_SET);
-        wav_write_header(wav_file, wav_data_bytes);
-        std::fclose(wav_file);
-        wav_file = nullptr;
-    }
+    bool ok = record_stop();
+    if (wav_file && !wav_close())
+        ok = false;
     if (host_open) {
         host_shutdown();
         host_open = false;
     }
+    return ok ? 0 : -1;
 }

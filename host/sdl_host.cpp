@@ -1,6 +1,7 @@
 #include "host/sdl_host.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -114,19 +115,51 @@ int32_t host_audio_plan(uint32_t queued)
     return 0;
 }
 
+namespace {
+
+bool host_driver_shows_nothing(const char* driver)
+{
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Ends a start-up that got past SDL_Init: one line, and nothing left open.
+int host_init_failed(const char* what, const char* why)
+{
+    std::fprintf(stderr, "error: SDL: %s: %s\n", what, why);
+    host_shutdown();
+    return -1;
+}
+
+} // namespace
+
 int host_init(const char* title, int32_t scale, int32_t fullscreen)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "error: SDL_Init: %s\n", SDL_GetError());
         return -1;
     }
+    // SDL falls back to these when no display answers (DISPLAY naming a
+    // server that is not there); the run would go on with no window at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (host_driver_shows_nothing(driver)) {
+        std::fprintf(stderr, "error: SDL: no display to show a window on (video driver %s); --headless runs without one\n",
+                     driver);
+        host_shutdown();
+        return -1;
+    }
     host_fullscreen = fullscreen ? 1 : 0;
     uint32_t flags = SDL_WINDOW_RESIZABLE | (host_fullscreen ? host_fullscreen_flags : 0);
     host_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screen_width * scale, screen_height * scale, flags);
+    if (!host_window)
+        return host_init_failed("cannot create the window", SDL_GetError());
     host_renderer = SDL_CreateRenderer(host_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!host_renderer)
+        return host_init_failed("cannot create the renderer", SDL_GetError());
     host_texture = SDL_CreateTexture(host_renderer, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
+    if (!host_texture)
+        return host_init_failed("cannot create the texture", SDL_GetError());
     SDL_SetTextureScaleMode(host_texture, SDL_ScaleModeNearest);
     host_frame_due = SDL_GetPerformanceCounter();
 

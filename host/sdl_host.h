@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include "runtime/board_types.h"
 
+// 0, or -1 after its "error: SDL..." line: SDL does not start, the window,
+// renderer or texture cannot be made, or the video driver shows nothing.
 int host_init(const char* title, int32_t scale, int32_t fullscreen);
 bool host_poll_and_present(const uint32_t* pixels, uint8_t* input);
 void host_read_gamepad(SDL_GameController* pad, uint8_t* buttons, uint8_t* start, uint8_t* coin,

@@ -64,15 +64,20 @@ void advance_to_clock(int64_t target) {
     }
 }
 
-static void write_screenshots(const run_options& options, int32_t frame) {
+// False when a screenshot could not be written; the run goes on regardless.
+static bool write_screenshots(const run_options& options, int32_t frame) {
+    bool ok = true;
     for (int k = 0; k < options.screenshot_count; k++) {
         const screenshot_spec& spec = options.screenshots[k];
         if (spec.frame != frame) continue;
-        if (write_png(spec.path, frame_buffer, screen_width, screen_height) != 0)
+        if (write_png(spec.path, frame_buffer, screen_width, screen_height) != 0) {
             fprintf(stderr, "error: cannot write %s\n", spec.path);
-        else
+            ok = false;
+        } else {
             fprintf(stderr, "[varnixrecomp] frame %ld -> %s\n", long(frame), spec.path);
+        }
     }
+    return ok;
 }
 
 // Runs the lines of one frame; false when the watchdog reset the board.
@@ -102,6 +107,7 @@ int run_frames(const run_options& options) {
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
 
+    bool outputs_ok = true;
     for (int32_t i = 0; options.frames < 0 || i < options.frames; i++) {
         if (stop_requested) break;
         uint8_t input[input_state_size] = {};
@@ -111,7 +117,7 @@ int run_frames(const run_options& options) {
         run_lines();
         uint64_t n = audio_pull(audio_buffer, 4096);
         audio_out(audio_buffer, n);
-        write_screenshots(options, i);
+        if (!write_screenshots(options, i)) outputs_ok = false;
         if (options.frames < 0 && i == INT32_MAX) break;
     }
 
@@ -119,9 +125,9 @@ int run_frames(const run_options& options) {
     frontend_present(frame_buffer, input);
     print_run_statistics();
     if (getenv("VX_TIMING")) fprintf(stderr, "[timing] %lld 68000 clocks simulated\n", (long long)cpu_clock);
-    int result = 0;
+    int result = outputs_ok ? 0 : 1;
     if (options.dump_misses_path && dump_misses(options.dump_misses_path) != 0) result = 1;
-    frontend_close();
+    if (frontend_close() != 0) result = 1;
     video_free();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -116,6 +119,104 @@ TEST(wav, empty_run_and_unwritable_path)
     std::filesystem::remove_all(dir);
 }
 
+TEST(wav, unwritable_device_fails_at_open)
+{
+    stderr_capture cap;
+    EXPECT_EQ(wav_open("/dev/full"), -1);
+    EXPECT_EQ(cap.finish(), "error: cannot write /dev/full\n");
+    EXPECT_EQ(frontend_close(), 0); // nothing was left open
+}
+
+// Lowers the process's file-size limit for one test, so that writes past it
+// fail as on a full disk (EFBIG instead of the SIGXFSZ that would end us).
+struct scoped_file_size_limit {
+    rlimit old;
+    void (*old_handler)(int);
+    explicit scoped_file_size_limit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~scoped_file_size_limit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+    }
+};
+
+TEST(wav, full_disk_is_reported_once_and_the_header_tells_what_reached_the_file)
+{
+    std::string dir = make_scratch_dir();
+    std::string path = dir + "/out.wav";
+    std::vector<audio_frame> block(4096);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = uint32_t(i) * 0x00010003u;
+    const uint32_t room = 4 * 1000 + 4 * 2000 + 2; // ends inside a frame
+    std::string err;
+    int closed;
+    {
+        scoped_file_size_limit limit(44 + room);
+        stderr_capture cap;
+        ASSERT_EQ(frontend_open("t", 1, true, nullptr, false), 0);
+        ASSERT_EQ(wav_open(path.c_str()), 0);
+        audio_out(block.data(), 1000);
+        audio_out(block.data(), block.size()); // only part of it fits
+        audio_out(block.data(), block.size());
+        closed = frontend_close();
+        err = cap.finish();
+    }
+    EXPECT_EQ(closed, -1);
+    EXPECT_EQ(err, "error: cannot write " + path + "\n");
+    std::vector<uint8_t> f = read_file(path);
+    ASSERT_EQ(f.size(), 44u + room);
+    f.resize(f.size() - 2); // the torn frame lies past the data the header names
+    check_wav_header(f, room - 2);
+    for (size_t i = 0; i < 3000; ++i) {
+        audio_frame expect = block[i < 1000 ? i : i - 1000];
+        ASSERT_EQ(le16(&f[44 + 4 * i]), uint16_t(expect)) << i;
+        ASSERT_EQ(le16(&f[46 + 4 * i]), uint16_t(expect >> 16)) << i;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(wav, stops_growing_at_the_largest_size_its_header_holds)
+{
+    const uint32_t limit = (0xFFFFFFFFu - 36) & ~3u; // RIFF size data + 36 in 32 bits
+    std::string dir = make_scratch_dir();
+    std::string path = dir + "/long.wav";
+    ASSERT_EQ(frontend_open("t", 1, true, nullptr, false), 0);
+    ASSERT_EQ(wav_open(path.c_str()), 0);
+    wav_skip_for_test(limit - 4 * 8); // a hole: the file stays sparse
+    std::vector<audio_frame> tail(10);
+    for (size_t i = 0; i < tail.size(); ++i)
+        tail[i] = 0x11110000u + uint32_t(i);
+    stderr_capture cap;
+    audio_out(tail.data(), tail.size()); // eight frames fit
+    audio_out(tail.data(), tail.size());
+    EXPECT_EQ(frontend_close(), 0);
+    EXPECT_EQ(cap.finish(), "warning: " + path +
+                                " has reached the 4 GiB a WAV file can hold; the rest of the sound is not written\n");
+
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(uint64_t(st.st_size), 44u + uint64_t(limit));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    uint8_t head[44], end[4 * 8 + 1];
+    ASSERT_EQ(std::fread(head, 1, sizeof head, f), sizeof head);
+    EXPECT_EQ(le32(head + 4), 0xFFFFFFFCu);
+    EXPECT_EQ(le32(head + 40), limit);
+    ASSERT_EQ(fseeko(f, -32, SEEK_END), 0);
+    ASSERT_EQ(std::fread(end, 1, sizeof end, f), 32u); // and nothing after
+    std::fclose(f);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(le32(end + 4 * i), tail[i]) << i;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(frontend, headless_run_leaves_input_and_sdl_alone)
 {
     ASSERT_EQ(frontend_open("t", 1, true, nullptr, false), 0);
@@ -187,7 +288,7 @@ TEST(record, frames_reach_ffmpeg_with_the_path_as_one_argument)
             frame[i] = 0xFF000000u | n << 16 | uint32_t(i);
         EXPECT_TRUE(frontend_present(frame.data(), input));
     }
-    frontend_close();
+    EXPECT_EQ(frontend_close(), 0);
     // Closing waited for the process to finish.
     EXPECT_TRUE(file_exists(ff.dir + "/finished"));
     EXPECT_TRUE(no_children_left());
@@ -227,24 +328,82 @@ TEST(record, missing_ffmpeg_fails_start_up)
     std::filesystem::remove_all(empty);
 }
 
-TEST(record, encoder_that_went_away_does_not_end_the_run)
-{
+// An ffmpeg on PATH that runs the given shell commands instead.
+struct scripted_ffmpeg {
     std::string dir = make_scratch_dir();
-    std::string script = dir + "/ffmpeg";
-    FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs("#!/bin/sh\nexit 0\n", f);
-    std::fclose(f);
-    chmod(script.c_str(), 0755);
-    scoped_env path("PATH", (dir + ":/usr/bin:/bin").c_str());
-    ASSERT_EQ(frontend_open("t", 1, true, (dir + "/x.mp4").c_str(), false), 0);
+    scoped_env path{"PATH", (dir + ":/usr/bin:/bin").c_str()};
+    explicit scripted_ffmpeg(const char* body)
+    {
+        std::string script = dir + "/ffmpeg";
+        FILE* f = std::fopen(script.c_str(), "w");
+        std::fprintf(f, "#!/bin/sh\n%s\n", body);
+        std::fclose(f);
+        chmod(script.c_str(), 0755);
+    }
+    ~scripted_ffmpeg() { std::filesystem::remove_all(dir); }
+};
+
+struct failing_encoder {
+    const char* name;
+    const char* script;
+    const char* line;
+};
+
+void PrintTo(const failing_encoder& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class record_failure : public ::testing::TestWithParam<failing_encoder> {};
+
+// The run goes on through a broken pipe; its end names the failure.
+TEST_P(record_failure, the_run_goes_on_and_its_end_reports_the_encoder)
+{
+    const failing_encoder& c = GetParam();
+    scripted_ffmpeg ff(c.script);
+    ASSERT_EQ(frontend_open("t", 1, true, (ff.dir + "/x.mp4").c_str(), false), 0);
     usleep(200 * 1000);
     uint8_t input[input_state_size] = {};
     std::vector<uint32_t> frame(screen_width * screen_height);
+    stderr_capture cap;
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(frontend_present(frame.data(), input)); // writes into a broken pipe
-    frontend_close();
+        EXPECT_TRUE(frontend_present(frame.data(), input));
+    EXPECT_EQ(frontend_close(), -1);
+    EXPECT_EQ(cap.finish(), std::string("error: ffmpeg for --record ") + c.line + "\n");
     EXPECT_TRUE(no_children_left());
-    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    record, record_failure,
+    ::testing::Values(
+        failing_encoder{"status", "exit 3", "exited with status 3"},
+        failing_encoder{"status_after_reading", "cat > /dev/null; exit 1", "exited with status 1"},
+        failing_encoder{"killed", "kill -9 $$", "was killed by signal 9 (Killed)"},
+        failing_encoder{"left_early", "exit 0", "stopped reading frames before the run ended"}),
+    [](const ::testing::TestParamInfo<failing_encoder>& i) { return std::string(i.param.name); });
+
+TEST(record, output_path_is_always_a_file_name_to_ffmpeg)
+{
+    // A leading "-" would be an option, a "name:" before any separator a
+    // protocol; everything else goes as it is.
+    const std::pair<std::string, std::string> cases[] = {
+        {"-y.mp4", "./-y.mp4"},
+        {"-", "./-"},
+        {"pipe:1", "./pipe:1"},
+        {"a:b.mp4", "./a:b.mp4"},
+        {"C:run.mp4", "./C:run.mp4"},
+        {"clips/a:b.mp4", "clips/a:b.mp4"},
+        {"/tmp/-x:y.mp4", "/tmp/-x:y.mp4"},
+        {"plain.mp4", "plain.mp4"},
+    };
+    for (const auto& [given, passed] : cases) {
+        fake_ffmpeg ff;
+        ASSERT_EQ(frontend_open("t", 1, true, given.c_str(), false), 0);
+        EXPECT_EQ(frontend_close(), 0);
+        std::vector<std::string> args = ff.args();
+        ASSERT_FALSE(args.empty());
+        EXPECT_EQ(args.back(), passed) << given;
+    }
 }
 
 TEST(record, window_failure_after_the_pipe_closes_it_again)
@@ -258,6 +417,32 @@ TEST(record, window_failure_after_the_pipe_closes_it_again)
     EXPECT_TRUE(file_exists(ff.dir + "/finished"));
     EXPECT_TRUE(no_children_left());
     frontend_close();
+}
+
+// SDL falls back to a driver that shows nothing when no display answers;
+// the run must not go on without the window it asked for.
+TEST(record, a_window_nobody_can_see_fails_start_up_and_closes_the_pipe)
+{
+    // A display number no server here uses.
+    int n = 4711;
+    while (file_exists("/tmp/.X11-unix/X" + std::to_string(n)) || file_exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        ++n;
+    const std::string no_server = ":" + std::to_string(n);
+    const std::pair<const char*, const char*> cases[] = {{no_server.c_str(), nullptr}, {nullptr, "dummy"}};
+    for (const auto& [display, driver] : cases) {
+        fake_ffmpeg ff;
+        scoped_env d("DISPLAY", display);
+        scoped_env v("SDL_VIDEODRIVER", driver);
+        scoped_env w("WAYLAND_DISPLAY", nullptr);
+        stderr_capture cap;
+        EXPECT_EQ(frontend_open("t", 1, false, (ff.dir + "/x.mp4").c_str(), false), -1);
+        std::string err = cap.finish();
+        EXPECT_NE(err.find("error: SDL: no display to show a window on (video driver "), std::string::npos) << err;
+        EXPECT_EQ(SDL_WasInit(0), 0u);
+        EXPECT_TRUE(file_exists(ff.dir + "/finished"));
+        EXPECT_TRUE(no_children_left());
+        EXPECT_EQ(frontend_close(), 0);
+    }
 }
 
 } // namespace

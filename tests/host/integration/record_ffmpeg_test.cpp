@@ -59,7 +59,7 @@ TEST(record_ffmpeg, writes_the_frames_to_a_path_no_shell_sees)
         std::fill(frame.begin(), frame.end(), c);
         EXPECT_TRUE(frontend_present(frame.data(), input));
     }
-    frontend_close();
+    EXPECT_EQ(frontend_close(), 0);
 
     ASSERT_TRUE(file_exists(target));
     EXPECT_FALSE(file_exists(dir + "/pwned"));
@@ -86,6 +86,49 @@ TEST(record_ffmpeg, writes_the_frames_to_a_path_no_shell_sees)
         uint32_t c = frame_colours[n];
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(centre[k], (c >> (16 - 8 * k)) & 0xFF, 12) << "frame " << n << " channel " << k;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+void record_frames(int count)
+{
+    uint8_t input[input_state_size] = {};
+    std::vector<uint32_t> frame(screen_width * screen_height, 0xFF808080u);
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(frontend_present(frame.data(), input));
+}
+
+TEST(record_ffmpeg, a_path_that_starts_with_a_dash_is_a_file)
+{
+    std::string dir = make_scratch_dir();
+    std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    stderr_capture cap;
+    ASSERT_EQ(frontend_open("t", 1, true, "-y.mp4", false), 0);
+    record_frames(2);
+    EXPECT_EQ(frontend_close(), 0);
+    EXPECT_EQ(cap.finish(), "");
+    std::filesystem::current_path(cwd);
+    EXPECT_GT(std::filesystem::file_size(dir + "/-y.mp4"), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(record_ffmpeg, an_output_ffmpeg_cannot_create_fails_the_run)
+{
+    std::string dir = make_scratch_dir();
+    const std::string targets[] = {dir + "/no/such/dir/x.mp4", dir};
+    for (const std::string& target : targets) {
+        stderr_capture cap;
+        ASSERT_EQ(frontend_open("t", 1, true, target.c_str(), false), 0);
+        record_frames(3); // the run goes on
+        EXPECT_EQ(frontend_close(), -1);
+        std::string err = cap.finish();
+        // ffmpeg's own complaint, then the run's line.
+        const std::string line = "error: ffmpeg for --record exited with status ";
+        size_t at = err.rfind(line);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_GT(at, 0u) << err;
+        EXPECT_EQ(err.back(), '\n');
     }
     std::filesystem::remove_all(dir);
 }

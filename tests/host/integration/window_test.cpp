@@ -1,6 +1,7 @@
 // The window layer on a real X server (Xvfb) with SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <poll.h>
@@ -130,6 +131,18 @@ TEST_F(window, opens_presents_paced_and_closes)
     EXPECT_EQ(SDL_WasInit(0), 0u);
     std::string err = cap.finish();
     EXPECT_EQ(err, "") << err;
+}
+
+TEST_F(window, a_window_that_cannot_be_created_ends_start_up)
+{
+    // 100 times 320 x 224 is past the largest window SDL makes.
+    stderr_capture cap;
+    EXPECT_EQ(frontend_open("t", 100, false, nullptr, false), -1);
+    std::string err = cap.finish();
+    EXPECT_EQ(err.rfind("error: SDL: cannot create the window: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(the_window(), nullptr);
+    EXPECT_EQ(SDL_WasInit(0), 0u);
 }
 
 TEST_F(window, starts_fullscreen_when_asked)

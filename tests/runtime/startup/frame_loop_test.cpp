@@ -125,7 +125,8 @@ TEST_F(frame_loop_test, screenshots_in_frame_and_command_line_order) {
     run_result r = run_set(stopping_rom(), {"--frames", "2", "--screenshot", "1:" + a, "--screenshot", "1:",
                                             "--screenshot", "0:" + b, "--screenshot", "5:" + c,
                                             "--screenshot", "-1:" + d, "--screenshot", "1:" + b});
-    EXPECT_EQ(r.exit_code, 0);
+    // The screenshot that cannot be written fails the run, which still goes on.
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, banner + "[varnixrecomp] frame 0 -> " + b + "\n" + "[varnixrecomp] frame 1 -> " + a + "\n" +
                          "error: cannot write \n" + "[varnixrecomp] frame 1 -> " + b + "\n" + exec_line +
                          timing(2 * frame));
@@ -151,6 +152,22 @@ TEST_F(frame_loop_test, unwritable_misses_file_fails_the_run) {
     run_result r = run_set(stopping_rom(), {"--frames", "0", "--dump-misses", misses});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, banner + exec_line + timing(0) + "error: cannot write " + misses + "\n");
+}
+
+TEST_F(frame_loop_test, outputs_that_cannot_be_written_fail_the_run) {
+    // The WAV file fails at its header, before the run starts.
+    run_result r = run_set(stopping_rom(), {"--frames", "1", "--wav", "/dev/full"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "error: cannot write /dev/full\n");
+
+    // A recording ffmpeg cannot write: the run goes on to its end.
+    std::string clip = dir + "/no-such-dir/clip.mp4";
+    r = run_set(stopping_rom(), {"--frames", "2", "--record", clip});
+    EXPECT_EQ(r.exit_code, 1);
+    // ffmpeg's own complaint comes in between.
+    EXPECT_EQ(r.err.rfind(banner, 0), 0u) << r.err;
+    const std::string end = exec_line + timing(2 * frame) + "error: ffmpeg for --record exited with status 1\n";
+    EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), end.size())), end) << r.err;
 }
 
 TEST_F(frame_loop_test, a_termination_signal_ends_the_run_normally) {
