@@ -14,6 +14,13 @@
 #include "host/frontend.h"
 #include "test_util.h"
 
+// SDL's video drivers open a D-Bus connection whose last buffers libdbus
+// keeps until the process ends; that is not ours to report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 uint32_t le32(const uint8_t* p)
