@@ -7,6 +7,7 @@
 #include <io.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -74,11 +75,179 @@ bool platform_replace_file(const char* from, const char* to) {
     return ok;
 }
 
+bool platform_remove_file(const char* path) {
+    wchar_t* wide = widen(path);
+    bool ok = wide && DeleteFileW(wide);
+    std::free(wide);
+    return ok;
+}
+
+namespace {
+
+// A handle for asking about whatever the path names (also a directory or a
+// device), without reading it.
+HANDLE open_for_query(const char* path) {
+    wchar_t* wide = widen(path);
+    if (!wide) return INVALID_HANDLE_VALUE;
+    HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    std::free(wide);
+    return handle;
+}
+
+bool handle_file_id(HANDLE handle, platform_file_id* id) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    id->volume = info.dwVolumeSerialNumber;
+    id->index = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    return true;
+}
+
+// Null when the text cannot be converted or memory runs out.
+char* narrow(const wchar_t* text) {
+    int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return nullptr;
+    auto* out = static_cast<char*>(std::malloc(size_t(count)));
+    if (out && WideCharToMultiByte(CP_UTF8, 0, text, -1, out, count, nullptr, nullptr) != count) {
+        std::free(out);
+        return nullptr;
+    }
+    return out;
+}
+
+char* copy_text(const char* text) {
+    size_t size = std::strlen(text) + 1;
+    auto* out = static_cast<char*>(std::malloc(size));
+    if (out) std::memcpy(out, text, size);
+    return out;
+}
+
+}  // namespace
+
+bool platform_open_file_id(std::FILE* file, platform_file_id* id) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && handle_file_id(handle, id);
+}
+
+bool platform_path_file_id(const char* path, platform_file_id* id) {
+    HANDLE handle = open_for_query(path);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = handle_file_id(handle, id);
+    CloseHandle(handle);
+    return ok;
+}
+
+platform_path_kind platform_kind_of(const char* path) {
+    HANDLE handle = open_for_query(path);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? platform_path_missing
+                                                                              : platform_path_other;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(handle);
+    return regular ? platform_path_regular : platform_path_other;
+}
+
+char* platform_resolve_links(const char* path) {
+    HANDLE handle = open_for_query(path);
+    if (handle == INVALID_HANDLE_VALUE) return copy_text(path);  // nothing there yet: written as named
+    char* resolved = nullptr;
+    DWORD count = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+    auto* wide = count ? static_cast<wchar_t*>(std::malloc(size_t(count) * sizeof(wchar_t))) : nullptr;
+    if (wide && GetFinalPathNameByHandleW(handle, wide, count, FILE_NAME_NORMALIZED) < count)
+        resolved = narrow(wide);
+    std::free(wide);
+    CloseHandle(handle);
+    // A device has no final path; it is refused later as what it is.
+    return resolved ? resolved : copy_text(path);
+}
+
+std::FILE* platform_create_beside(const char* target, char** temp_path) {
+    // New files take their permissions from the directory; there is no mode to copy.
+    static unsigned counter;
+    size_t capacity = std::strlen(target) + 48;
+    char* name = static_cast<char*>(std::malloc(capacity));
+    if (!name) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::snprintf(name, capacity, "%s.%lu-%u.tmp", target, (unsigned long)GetCurrentProcessId(), counter++);
+        wchar_t* wide = widen(name);
+        if (!wide) break;
+        HANDLE handle = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD error = GetLastError();
+        std::free(wide);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (error == ERROR_FILE_EXISTS) continue;
+            break;
+        }
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (fd < 0) {
+            CloseHandle(handle);
+            platform_remove_file(name);
+            break;
+        }
+        std::FILE* file = _fdopen(fd, "wb");
+        if (!file) {
+            _close(fd);
+            platform_remove_file(name);
+            break;
+        }
+        *temp_path = name;
+        return file;
+    }
+    std::free(name);
+    return nullptr;
+}
+
+struct platform_lock {
+    HANDLE handle;
+};
+
+platform_lock* platform_lock_file(const char* path) {
+    wchar_t* wide = widen(path);
+    if (!wide) return nullptr;
+    // Every opener asks for delete-on-close, so the file goes when the last
+    // handle closes. While it is going, opening it is refused for a moment.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        handle = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
+        Sleep(10);
+    }
+    std::free(wide);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    OVERLAPPED whole{};
+    auto* lock = static_cast<platform_lock*>(std::malloc(sizeof(platform_lock)));
+    if (!lock || !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        std::free(lock);
+        CloseHandle(handle);
+        return nullptr;
+    }
+    lock->handle = handle;
+    return lock;
+}
+
+void platform_unlock_file(platform_lock* lock) {
+    if (!lock) return;
+    OVERLAPPED whole{};
+    UnlockFileEx(lock->handle, 0, 1, 0, &whole);
+    CloseHandle(lock->handle);
+    std::free(lock);
+}
+
 #else
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 std::FILE* platform_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 
@@ -109,5 +278,136 @@ bool platform_file_size(std::FILE* file, uint64_t* size) {
 }
 
 bool platform_replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool platform_remove_file(const char* path) { return unlink(path) == 0; }
+
+namespace {
+
+platform_file_id id_of(const struct stat& info) { return {uint64_t(info.st_dev), uint64_t(info.st_ino)}; }
+
+}  // namespace
+
+bool platform_open_file_id(std::FILE* file, platform_file_id* id) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0) return false;
+    *id = id_of(info);
+    return true;
+}
+
+bool platform_path_file_id(const char* path, platform_file_id* id) {
+    struct stat info;
+    if (stat(path, &info) != 0) return false;
+    *id = id_of(info);
+    return true;
+}
+
+platform_path_kind platform_kind_of(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return platform_path_missing;
+    return S_ISREG(info.st_mode) ? platform_path_regular : platform_path_other;
+}
+
+char* platform_resolve_links(const char* path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return strdup(current.c_str());
+        char target[4096];
+        ssize_t length = readlink(current.c_str(), target, sizeof target);
+        if (length <= 0 || size_t(length) == sizeof target) return nullptr;
+        std::string link(target, size_t(length));
+        size_t slash = current.rfind('/');
+        // A relative link is relative to the directory that holds it.
+        if (link[0] == '/' || slash == std::string::npos) current = link;
+        else current = current.substr(0, slash + 1) + link;
+    }
+    return nullptr;
+}
+
+std::FILE* platform_create_beside(const char* target, char** temp_path) {
+    struct stat old;
+    bool keep = stat(target, &old) == 0 && S_ISREG(old.st_mode);
+    static unsigned counter;
+    size_t capacity = std::strlen(target) + 48;
+    char* name = static_cast<char*>(std::malloc(capacity));
+    if (!name) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::snprintf(name, capacity, "%s.%ld-%u.tmp", target, long(getpid()), counter++);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        if (keep) {
+            // Only root may give a file away; a member of the group may
+            // still keep the group. The mode comes after, as chown may
+            // clear the set-id bits.
+            if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+                int group_only = fchown(fd, uid_t(-1), old.st_gid);
+                (void)group_only;  // otherwise the file is simply ours
+            }
+            if (fchmod(fd, old.st_mode & 07777) != 0) {
+                close(fd);
+                unlink(name);
+                break;
+            }
+        }
+        std::FILE* file = fdopen(fd, "wb");
+        if (!file) {
+            close(fd);
+            unlink(name);
+            break;
+        }
+        *temp_path = name;
+        return file;
+    }
+    std::free(name);
+    return nullptr;
+}
+
+struct platform_lock {
+    int fd;
+    char* path;
+};
+
+platform_lock* platform_lock_file(const char* path) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return nullptr;
+        struct flock whole{};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        int locked;
+        do locked = fcntl(fd, F_SETLKW, &whole);
+        while (locked == -1 && errno == EINTR);
+        // The holder before us removes the file as it lets go; a lock on a
+        // removed file shuts nobody out, so start over on the new one.
+        struct stat held, named;
+        if (locked == 0 && fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            auto* lock = static_cast<platform_lock*>(std::malloc(sizeof(platform_lock)));
+            char* copy = strdup(path);
+            if (lock && copy) {
+                *lock = platform_lock{fd, copy};
+                return lock;
+            }
+            std::free(lock);
+            std::free(copy);
+            close(fd);
+            return nullptr;
+        }
+        close(fd);
+        if (locked != 0) return nullptr;
+    }
+    return nullptr;
+}
+
+void platform_unlock_file(platform_lock* lock) {
+    if (!lock) return;
+    unlink(lock->path);  // while still held, so no one else locks the old file
+    close(lock->fd);
+    std::free(lock->path);
+    std::free(lock);
+}
 
 #endif

@@ -17,3 +17,51 @@ bool platform_file_size(std::FILE* file, uint64_t* size);
 
 // Moves `from` over `to`, replacing a file already there.
 bool platform_replace_file(const char* from, const char* to);
+
+// Removes a file; false when it could not be removed.
+bool platform_remove_file(const char* path);
+
+// Names one file whatever path reaches it (links, "..", another spelling):
+// device and inode on POSIX, volume serial number and file index on Windows.
+struct platform_file_id {
+    uint64_t volume;
+    uint64_t index;
+    bool operator==(const platform_file_id&) const = default;
+};
+
+// The identity of an open file; false when it cannot be told.
+bool platform_open_file_id(std::FILE* file, platform_file_id* id);
+
+// The identity of the file a path names, through symbolic links; false
+// when it names none.
+bool platform_path_file_id(const char* path, platform_file_id* id);
+
+enum platform_path_kind {
+    platform_path_missing,  // nothing there (also a link to nothing)
+    platform_path_regular,
+    platform_path_other,    // a directory, FIFO, device, socket
+};
+
+// What a path names, through symbolic links, found without opening it
+// for reading (so a FIFO never blocks).
+platform_path_kind platform_kind_of(const char* path);
+
+// The path that a write "to" `path` has to replace: symbolic links are
+// followed to their final target, which need not exist yet. A block from
+// malloc; null when the links cannot be followed (a loop, a bad link).
+char* platform_resolve_links(const char* path);
+
+// Creates a new file with a unique name in the directory of `target`, open
+// for binary writing. When `target` is an existing regular file the new one
+// gets its permissions (and on POSIX its owner and group where the process
+// may set them), so that moving it over `target` keeps them. The name goes
+// to *temp_path, a block from malloc. Null when no file can be created.
+std::FILE* platform_create_beside(const char* target, char** temp_path);
+
+// An exclusive lock shared by every process that names the same lock file:
+// the file is created if needed and locked, waiting while another process
+// holds it, and removed when the lock is released. Null when it cannot be
+// taken.
+struct platform_lock;
+platform_lock* platform_lock_file(const char* path);
+void platform_unlock_file(platform_lock* lock);

@@ -102,62 +102,89 @@ static bool push(u32_array& list, uint32_t value) {
     return true;
 }
 
-static int32_t cannot_write(const char* path, u32_array& list) {
-    fprintf(stderr, "error: cannot write %s\n", path);
-    free(list.data);
-    return -1;
+// A line's leading hexadecimal number, saturated into 32 bits, so that an
+// over-long one can never come back as some unrelated address.
+static bool parse_miss(const char* text, uint32_t* value) {
+    char* end = nullptr;
+    unsigned long long number = strtoull(text, &end, 16);  // saturates itself past 64 bits
+    if (end == text) return false;
+    *value = number > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(number);
+    return true;
 }
 
-// The merged list goes to a new file that replaces the old one only when it
-// is complete, so a failed write never loses the addresses collected so far.
-int32_t dump_misses(const char* path) {
-    u32_array list{nullptr, 0, size_t(miss_count) + 4096};
-    list.data = static_cast<uint32_t*>(malloc(list.capacity * sizeof(uint32_t)));
-    if (!list.data) return cannot_write(path, list);
-
-    if (FILE* in = platform_open_regular(path)) {
-        char piece[64];
-        while (fgets(piece, sizeof piece, in)) {
-            char* end = piece;
-            unsigned long value = strtoul(piece, &end, 16);
-            if (end == piece) continue;
-            if (!push(list, uint32_t(value))) {
-                fclose(in);
-                return cannot_write(path, list);
-            }
-        }
-        fclose(in);
-    }
-    for (uint64_t i = 0; i < miss_count; i++)
-        if (!push(list, miss_list[i])) return cannot_write(path, list);
-    qsort(list.data, list.size, sizeof(uint32_t), compare_u32);
-
-    size_t path_length = strlen(path);
-    char* temp = static_cast<char*>(malloc(path_length + 8));
-    if (!temp) return cannot_write(path, list);
-    memcpy(temp, path, path_length);
-    memcpy(temp + path_length, ".new", 5);
-
-    FILE* out = platform_fopen(temp, "wb");
-    if (!out) {
-        free(temp);
-        return cannot_write(path, list);
-    }
-    size_t lines = 0;
+// Reads the old file's addresses into the list; a missing file adds none.
+static bool read_misses(const char* path, u32_array& list) {
+    FILE* in = platform_open_regular(path);
+    if (!in) return true;
+    char piece[64];
     bool ok = true;
+    while (ok && fgets(piece, sizeof piece, in)) {
+        uint32_t value;
+        if (parse_miss(piece, &value)) ok = push(list, value);
+    }
+    fclose(in);
+    return ok;
+}
+
+// Writes each address once to a new file beside the target and moves it
+// over the target, so a failed write never loses what the file held.
+static bool write_misses(const char* target, const u32_array& list, size_t* lines) {
+    char* temp = nullptr;
+    FILE* out = platform_create_beside(target, &temp);
+    if (!out) return false;
+    bool ok = true;
+    *lines = 0;
     for (size_t i = 0; i < list.size; i++) {
         if (i > 0 && list.data[i] == list.data[i - 1]) continue;
         if (fprintf(out, "%06X\n", list.data[i]) < 0) ok = false;
-        lines++;
+        ++*lines;
     }
     if (fclose(out) != 0) ok = false;
-    if (!ok || !platform_replace_file(temp, path)) {
-        remove(temp);
-        free(temp);
-        return cannot_write(path, list);
+    if (!ok || !platform_replace_file(temp, target)) {
+        platform_remove_file(temp);
+        ok = false;
     }
     free(temp);
+    return ok;
+}
+
+// Merges under a lock beside the target: concurrent runs on one file then
+// each add to what the one before them wrote. A path through symbolic
+// links writes their target; one that names something other than a regular
+// file is left alone.
+static bool merge_misses(const char* target, size_t* lines) {
+    u32_array list{nullptr, 0, size_t(miss_count) + 4096};
+    list.data = static_cast<uint32_t*>(malloc(list.capacity * sizeof(uint32_t)));
+    if (!list.data) return false;
+    size_t length = strlen(target);
+    char* lock_path = static_cast<char*>(malloc(length + 6));
+    platform_lock* lock = nullptr;
+    if (lock_path) {
+        memcpy(lock_path, target, length);
+        memcpy(lock_path + length, ".lock", 6);
+        lock = platform_lock_file(lock_path);
+    }
+    bool ok = lock && platform_kind_of(target) != platform_path_other && read_misses(target, list);
+    for (uint64_t i = 0; ok && i < miss_count; i++) ok = push(list, miss_list[i]);
+    if (ok) {
+        qsort(list.data, list.size, sizeof(uint32_t), compare_u32);
+        ok = write_misses(target, list, lines);
+    }
+    platform_unlock_file(lock);
+    free(lock_path);
     free(list.data);
+    return ok;
+}
+
+int32_t dump_misses(const char* path) {
+    char* target = platform_resolve_links(path);
+    size_t lines = 0;
+    bool ok = target && merge_misses(target, &lines);
+    free(target);
+    if (!ok) {
+        fprintf(stderr, "error: cannot write %s\n", path);
+        return -1;
+    }
     fprintf(stderr, "[exec] %" PRIu64 " new entry points; %s now lists %zu\n", miss_count, path, lines);
     return 0;
 }

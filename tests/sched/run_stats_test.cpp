@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <vector>
 
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +52,13 @@ struct run_stats_test : ::testing::Test {
         return s.str();
     }
     static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    // The names in a directory, sorted.
+    static std::vector<std::string> entries(const std::string& path) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
 
 TEST_F(run_stats_test, record_miss_lists_each_slot_once) {
@@ -91,15 +106,143 @@ TEST_F(run_stats_test, dump_misses_without_file_or_misses_creates_an_empty_file)
     EXPECT_EQ(read(path), "");
 }
 
-TEST_F(run_stats_test, failed_dump_keeps_the_old_file) {
+TEST_F(run_stats_test, dump_misses_saturates_numbers_past_32_bits) {
+    std::string path = dir + "/wide.txt";
+    write(path, "1000002C0\n300\n123456789ABCDEF0123456789\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dump_misses(path.c_str()), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read(path), "000300\nFFFFFFFF\n");
+}
+
+TEST_F(run_stats_test, failed_dump_keeps_the_old_file_and_leaves_nothing_behind) {
     std::string path = dir + "/kept.txt";
     write(path, "000100\n");
-    mkdir((path + ".new").c_str(), 0700);  // the new file cannot be created
+    for (uint32_t a = 0x1000; a < 0x3000; a += 2) record_miss(a);
+    // The new file's writes fail past 4 KB, as on a full disk.
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
+    int32_t result = dump_misses(path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(err, "error: cannot write " + path + "\n");
+    EXPECT_EQ(read(path), "000100\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"kept.txt"}));
+}
+
+TEST_F(run_stats_test, dump_misses_writes_through_links_and_keeps_mode_and_owner) {
+    std::string real_dir = dir + "/real", link_dir = dir + "/links";
+    mkdir(real_dir.c_str(), 0755);
+    mkdir(link_dir.c_str(), 0755);
+    std::string target = real_dir + "/roots.txt";
+    write(target, "000100\n");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    bool as_root = geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(chown(target.c_str(), 1234, 5678), 0);
+    }
+    // A chain of two links, the second one relative.
+    ASSERT_EQ(symlink("../real/roots.txt", (link_dir + "/second").c_str()), 0);
+    ASSERT_EQ(symlink((link_dir + "/second").c_str(), (link_dir + "/first").c_str()), 0);
+    // And one to a file that does not exist yet.
+    ASSERT_EQ(symlink("../real/new.txt", (link_dir + "/dangling").c_str()), 0);
     record_miss(0x200);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(dump_misses(path.c_str()), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: cannot write " + path + "\n");
-    EXPECT_EQ(read(path), "000100\n");
+    EXPECT_EQ(dump_misses((link_dir + "/first").c_str()), 0);
+    EXPECT_EQ(dump_misses((link_dir + "/dangling").c_str()), 0);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(read(target), "000100\n000200\n");
+    EXPECT_EQ(read(real_dir + "/new.txt"), "000200\n");
+    struct stat info;
+    ASSERT_EQ(lstat((link_dir + "/first").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(lstat((link_dir + "/dangling").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (as_root) {
+        EXPECT_EQ(info.st_uid, 1234u);
+        EXPECT_EQ(info.st_gid, 5678u);
+    }
+    // The new file was made in the target's directory and nothing stays behind.
+    EXPECT_EQ(entries(real_dir), (std::vector<std::string>{"new.txt", "roots.txt"}));
+    EXPECT_EQ(entries(link_dir), (std::vector<std::string>{"dangling", "first", "second"}));
+}
+
+TEST_F(run_stats_test, dump_misses_leaves_what_is_not_a_regular_file_alone) {
+    std::string fifo = dir + "/fifo", sub = dir + "/sub", link = dir + "/link", loop = dir + "/loop";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    record_miss(0x200);
+    for (const std::string& path : {fifo, sub, link, loop}) {
+        SCOPED_TRACE(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dump_misses(path.c_str()), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: cannot write " + path + "\n");
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(lstat(sub.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"fifo", "link", "loop", "sub"}));
+}
+
+TEST_F(run_stats_test, concurrent_dumps_to_one_file_give_the_union) {
+    // Each process adds addresses of its own, interleaved with the others'
+    // and with the file's, so a lost or unsorted merge shows.
+    constexpr int processes = 6, rounds = 25, per_process = 50;
+    for (int round = 0; round < rounds; ++round) {
+        std::string path = dir + "/shared.txt";
+        write(path, "000002\n");
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < processes; ++p) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char byte;
+                if (::read(go[0], &byte, 1) != 0) _exit(3);  // wait until every child is ready
+                miss_count = 0;
+                for (int k = 0; k < per_process; ++k) miss_list[miss_count++] = uint32_t(4 + 2 * (k * processes + p));
+                int err = open("/dev/null", O_WRONLY);
+                dup2(err, 2);
+                _exit(dump_misses(path.c_str()) == 0 ? 0 : 2);
+            }
+            children.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);  // all start at once
+        for (pid_t pid : children) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        std::string expected = "000002\n";
+        char line[16];
+        for (int k = 0; k < processes * per_process; ++k) {
+            snprintf(line, sizeof line, "%06X\n", 4 + 2 * k);
+            expected += line;
+        }
+        std::string got = read(path);
+        ASSERT_TRUE(got == expected) << "round " << round << ": " << std::count(got.begin(), got.end(), '\n')
+                                     << " lines where the sorted union has " << processes * per_process + 1;
+        ASSERT_EQ(entries(dir), (std::vector<std::string>{"shared.txt"})) << "round " << round;
+    }
 }
 
 TEST_F(run_stats_test, statistics_lines) {
