@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 rom_set loaded_roms;
 
@@ -43,6 +44,22 @@ uint8_t* load_at_least(const char* directory, const char* name, uint64_t minimum
     return image;
 }
 
+// Every file the loaders opened, so that no output can name one of them.
+struct opened_file {
+    platform_file_id id;
+    char path[1024];
+};
+opened_file opened_files[64];
+int opened_file_count;
+
+void remember_opened(std::FILE* file, const char* path) {
+    if (opened_file_count == int(std::size(opened_files))) return;
+    opened_file& entry = opened_files[opened_file_count];
+    if (!platform_open_file_id(file, &entry.id)) return;
+    std::snprintf(entry.path, sizeof entry.path, "%s", path);
+    ++opened_file_count;
+}
+
 void free_rom_set(rom_set& set) {
     std::free(set.program_region);
     std::free(set.system_rom);
@@ -76,6 +93,7 @@ uint8_t* load_file(const char* directory, const char* name, uint64_t* size) {
         std::fprintf(stderr, "error: cannot open %s\n", path);
         return nullptr;
     }
+    remember_opened(file, path);
     uint8_t* image = allocate(file_size, false);
     size_t got = file_size ? std::fread(image, 1, size_t(file_size), file) : 0;
     std::fclose(file);
@@ -85,6 +103,14 @@ uint8_t* load_file(const char* directory, const char* name, uint64_t* size) {
     }
     *size = file_size;
     return image;
+}
+
+const char* rom_file_named_by(const char* path) {
+    platform_file_id id;
+    if (!platform_path_file_id(path, &id)) return nullptr;
+    for (int k = 0; k < opened_file_count; ++k)
+        if (opened_files[k].id == id) return opened_files[k].path;
+    return nullptr;
 }
 
 void byteswap16(uint8_t* data, uint64_t count) {

@@ -41,6 +41,10 @@ extern rom_set loaded_roms;
 // or read whole (without one); a failed allocation ends the process.
 uint8_t* load_file(const char* directory, const char* name, uint64_t* size);
 
+// The path (directory/name) of a file that load_file has read and that
+// `path` names too, however it is spelt (links included); null when none.
+const char* rom_file_named_by(const char* path);
+
 // Exchanges the two bytes of every 16-bit word; an odd last byte stays.
 void byteswap16(uint8_t* data, uint64_t count);
 

@@ -12,10 +12,37 @@
 #include "runtime/frame_loop.h"
 #include "runtime/input_script.h"
 #include "runtime/memory_map.h"
+#include "runtime/platform.h"
 #include "runtime/rom_loader.h"
 #include "runtime/scheduler.h"
 
 run_options runtime_options;
+
+// True, after a line, when an output would overwrite a file that the run
+// reads: one of the ROM files or the input script, by whatever path.
+static bool output_overwrites_input(const char* option, const char* path, const run_options& o) {
+    if (path == nullptr || *path == '\0') return false;
+    if (const char* rom = rom_file_named_by(path)) {
+        fprintf(stderr, "error: %s %s would overwrite the ROM file %s\n", option, path, rom);
+        return true;
+    }
+    platform_file_id output, script;
+    if (o.input_path != nullptr && platform_path_file_id(path, &output) &&
+        platform_path_file_id(o.input_path, &script) && output == script) {
+        fprintf(stderr, "error: %s %s would overwrite the input script %s\n", option, path, o.input_path);
+        return true;
+    }
+    return false;
+}
+
+static bool outputs_overwrite_inputs(const run_options& o) {
+    if (output_overwrites_input("--record", o.record_path, o) || output_overwrites_input("--wav", o.wav_path, o) ||
+        output_overwrites_input("--dump-misses", o.dump_misses_path, o))
+        return true;
+    for (int k = 0; k < o.screenshot_count; k++)
+        if (output_overwrites_input("--screenshot", o.screenshots[k].path, o)) return true;
+    return false;
+}
 
 int runtime_main(int argc, char** argv, const game_descriptor* descriptor, const entry_point* entries,
                  uint64_t entry_count) {
@@ -35,6 +62,8 @@ int runtime_main(int argc, char** argv, const game_descriptor* descriptor, const
     if (o.input_path != nullptr && read_input_script(o.input_path) != 0) return 1;
 
     if (load_rom_set(*descriptor, o.rom_path, o.bios_path, o.bios_file, loaded_roms) != 0) return 1;
+    // Before any output is opened, so that nothing has been written yet.
+    if (outputs_overwrite_inputs(o)) return 1;
 
     rom_set& roms = loaded_roms;
     memory_map_config map{roms.program_region, uint64_t(descriptor->program_size), roms.system_rom, 1};

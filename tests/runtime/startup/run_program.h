@@ -2,10 +2,14 @@
 // writes to standard error.
 #pragma once
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -23,8 +27,10 @@ struct run_result {
 };
 
 // signal_after_ms > 0 sends SIGTERM that long after the start (and again
-// never): the run is to end by itself.
-inline run_result run(const std::vector<std::string>& args, int signal_after_ms = 0) {
+// never): the run is to end by itself. A run still going after timeout_ms
+// is killed, and its result says so, so a hang fails the test instead of
+// stopping the suite.
+inline run_result run(const std::vector<std::string>& args, int signal_after_ms = 0, int timeout_ms = 120000) {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -45,21 +51,40 @@ inline run_result run(const std::vector<std::string>& args, int signal_after_ms 
     close(pipe_fds[1]);
     if (spawned != 0) std::abort();
 
-    if (signal_after_ms > 0) {
-        usleep(useconds_t(signal_after_ms) * 1000);
-        kill(pid, SIGTERM);
-    }
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    auto elapsed_ms = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
+    };
+    bool signalled = signal_after_ms <= 0, killed = false;
     run_result r{-1, ""};
     char chunk[4096];
-    ssize_t got;
-    while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) r.err.append(chunk, size_t(got));
+    for (;;) {
+        int wait_ms = (signalled ? timeout_ms : std::min(timeout_ms, signal_after_ms)) - elapsed_ms();
+        pollfd readable{pipe_fds[0], POLLIN, 0};
+        int ready = poll(&readable, 1, std::max(wait_ms, 0));
+        if (ready > 0) {
+            ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
+            if (got <= 0) break;
+            r.err.append(chunk, size_t(got));
+        } else if (ready < 0 && errno != EINTR) {
+            break;
+        } else if (ready == 0 && !signalled && elapsed_ms() >= signal_after_ms) {
+            kill(pid, SIGTERM);
+            signalled = true;
+        } else if (ready == 0 && elapsed_ms() >= timeout_ms) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+    }
     close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    if (killed) r.err += "[killed: still running after " + std::to_string(timeout_ms) + " ms]\n";
     return r;
 }
-
 
 // A complete Zarvenhold-named set of small files, with the given system
 // ROM file contents and system Z80 ROM (HALT everywhere when none is given).

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,6 +160,109 @@ TEST_F(startup_test, the_input_script_is_read_before_any_rom_file) {
     r = run({"--input", script, "--rom-path", full, "--headless", "--frames", "0"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, no_frame_run);
+}
+
+TEST_F(startup_test, inputs_that_are_not_regular_files_are_refused_at_once) {
+    // A FIFO without a writer would block an open for reading, and a
+    // device never ends: each must be refused without waiting.
+    std::string rom_fifo_set = linked_set("rom-fifo", {"w731-prog1.rom"});
+    ASSERT_EQ(mkfifo((rom_fifo_set + "/w731-prog1.rom").c_str(), 0600), 0);
+    std::string rom_device_set = linked_set("rom-device", {"sysbios-e2.rom"});
+    std::filesystem::create_symlink("/dev/zero", rom_device_set + "/sysbios-e2.rom");
+    std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string device = dir + "/device";
+    bool have_device = mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;  // like /dev/zero
+
+    struct refusal_case {
+        std::string what;
+        std::vector<std::string> args;
+        std::string err;
+        int exit_code;
+    };
+    std::vector<refusal_case> cases = {
+        {"FIFO as a ROM file", {"--rom-path", rom_fifo_set},
+         "error: cannot open " + rom_fifo_set + "/w731-prog1.rom\n" + missing_line, 1},
+        {"device as a ROM file", {"--rom-path", rom_device_set},
+         "error: cannot open " + rom_device_set + "/sysbios-e2.rom\n" + missing_line, 1},
+        {"FIFO as the script", {"--input", fifo, "--rom-path", full}, "error: cannot open " + fifo + "\n", 1},
+        {"/dev/zero as the script", {"--input", "/dev/zero", "--rom-path", full}, "error: cannot open /dev/zero\n", 1},
+        {"FIFO as the misses file", {"--rom-path", full, "--headless", "--frames", "0", "--dump-misses", fifo},
+         no_frame_run + "error: cannot write " + fifo + "\n", 1},
+    };
+    if (have_device)
+        cases.push_back({"device as the misses file",
+                         {"--rom-path", full, "--headless", "--frames", "0", "--dump-misses", device},
+                         no_frame_run + "error: cannot write " + device + "\n", 1});
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run_result r = run(c.args, 0, 20000);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.err, c.err);
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    if (have_device) {
+        ASSERT_EQ(lstat(device.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+}
+
+TEST_F(startup_test, outputs_that_name_an_input_are_refused_before_anything_is_written) {
+    // A set of its own: a run that wrongly went ahead would destroy it.
+    std::string originals = dir + "/originals";
+    std::filesystem::create_directory(originals);
+    write_zarv2_set(originals, pattern_bytes(131072, 11));
+    std::string set = dir + "/set";
+    std::filesystem::create_directory(set);
+    for (const auto& entry : std::filesystem::directory_iterator(originals))
+        std::filesystem::create_symlink(entry.path(), set + "/" + entry.path().filename().string());
+    std::string hard_link = dir + "/same-as-bios";
+    std::filesystem::create_hard_link(originals + "/sysbios-e2.rom", hard_link);
+    std::string script = dir + "/script.txt";
+    write_file(script, "10 start\n");
+    auto contents = [&] {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(originals)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        std::ifstream in(script, std::ios::binary);
+        files.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return files;
+    };
+    const std::vector<std::string> before = contents();
+
+    struct output_case {
+        std::vector<std::string> output;
+        std::string err;
+    } cases[] = {
+        {{"--wav", originals + "/w731-prog1.rom"},
+         "error: --wav " + originals + "/w731-prog1.rom would overwrite the ROM file " + set + "/w731-prog1.rom\n"},
+        {{"--dump-misses", hard_link},
+         "error: --dump-misses " + hard_link + " would overwrite the ROM file " + set + "/sysbios-e2.rom\n"},
+        {{"--screenshot", "0:" + set + "/./w731-pcm4.rom"},
+         "error: --screenshot " + set + "/./w731-pcm4.rom would overwrite the ROM file " + set + "/w731-pcm4.rom\n"},
+        {{"--record", set + "/../set/w731-obj6.rom"},
+         "error: --record " + set + "/../set/w731-obj6.rom would overwrite the ROM file " + set + "/w731-obj6.rom\n"},
+        {{"--wav", dir + "/../" + std::filesystem::path(dir).filename().string() + "/script.txt"},
+         "error: --wav " + dir + "/../" + std::filesystem::path(dir).filename().string() +
+             "/script.txt would overwrite the input script " + script + "\n"},
+    };
+    for (const output_case& c : cases) {
+        SCOPED_TRACE(c.output[0]);
+        std::vector<std::string> args{"--rom-path", set, "--input", script, "--headless", "--frames", "1"};
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        run_result r = run(args, 0, 20000);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(contents() == before);
+    }
+    // An output beside the inputs is still written.
+    run_result r = run({"--rom-path", set, "--headless", "--frames", "0", "--wav", set + "/out.wav"}, 0, 20000);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(set + "/out.wav"));
 }
 
 }  // namespace
