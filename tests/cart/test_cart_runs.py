@@ -9,6 +9,7 @@ writes, tones by their frequencies.
 import argparse
 import array
 import datetime
+import glob
 import math
 import os
 import struct
@@ -575,6 +576,25 @@ class Tones(unittest.TestCase):
         noise = window(left, base + 122, base + 130)
         self.assertGreater(rms(noise), 100)
         self.assertGreater(crossing_frequency(noise), 1500, "noise crosses zero far more often than the tones")
+
+
+class RootsFiles(unittest.TestCase):
+    def test_a_run_that_adds_nothing_leaves_every_tracked_roots_file_as_it_is(self):
+        # The merge keeps only addresses, so a comment or an unsorted line
+        # in a tracked file would turn every run into a diff.
+        paths = sorted(glob.glob(os.path.join(ARGS.src, "recompiled", "*", "roots.txt")) +
+                       glob.glob(os.path.join(ARGS.src, "tests", "cart", "roots", "*.txt")))
+        self.assertGreater(len(paths), 2)
+        with tempfile.TemporaryDirectory() as tmp:
+            for path in paths:
+                with open(path, "rb") as f:
+                    tracked = f.read()
+                copy = os.path.join(tmp, "roots.txt")
+                with open(copy, "wb") as f:
+                    f.write(tracked)
+                run(ARGS.roms, 0, extra=["--dump-misses", copy])
+                with open(copy, "rb") as f:
+                    self.assertEqual(f.read(), tracked, path)
 
 
 def main():
