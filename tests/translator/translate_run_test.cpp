@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -79,6 +80,23 @@ TEST(translate_program, unchanged_files_are_not_rewritten) {
     struct stat after;
     ASSERT_EQ(stat(table.c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+}
+
+TEST(translate_program, roots_past_32_bits_saturate_and_are_ignored_as_after_a_merge) {
+    // A run's merge rewrites such a line as FFFFFFFF; both spellings must
+    // give the module that the file without them gives.
+    std::string plain = make_dir("plain"), wide = make_dir("wide");
+    ASSERT_EQ(translate(base_args(plain)), 0);
+    std::string roots = wide + "/wide_roots.txt";
+    std::ofstream(roots) << slurp(VX_FLOW_ROOTS) << "1000002C0\n123456789ABCDEF0123456789\nFFFFFFFF\n";
+    std::vector<std::string> args = base_args(wide);
+    args[3] = roots;
+    std::string errors;
+    ASSERT_EQ(translate(args, &errors), 0) << errors;
+    std::vector<std::string> a = module_files(plain), b = module_files(wide);
+    for (size_t k = 0; k < a.size(); k++) EXPECT_EQ(slurp(a[k]), slurp(b[k])) << a[k];
+    std::filesystem::remove_all(plain);
+    std::filesystem::remove_all(wide);
 }
 
 TEST(translate_program, failures_say_why) {

@@ -1,7 +1,6 @@
 #include "tools/translator/translator.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -26,15 +25,16 @@ bool read_roots(const char* path, std::vector<uint32_t>& roots) {
         while (*p == ' ' || *p == '\t') p++;
         if (*p == '\n' || *p == '\r' || *p == '#' || *p == 0) continue;
         char* end = nullptr;
-        errno = 0;
-        unsigned long long v = std::strtoull(p, &end, 16);
+        unsigned long long v = std::strtoull(p, &end, 16);  // saturates past 64 bits
         while (end && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) end++;
-        if (end == p || errno != 0 || (end && *end != 0) || v > 0xFFFFFFFFull) {
+        if (end == p || (end && *end != 0)) {
             std::fprintf(stderr, "%s:%d: not an address\n", path, number);
             ok = false;
             break;
         }
-        roots.push_back(uint32_t(v));
+        // Saturated as a run's merge does, so a file gives the same roots
+        // before and after a run rewrites it; FFFFFFFF is odd and dropped.
+        roots.push_back(v > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(v));
     }
     std::fclose(f);
     return ok;

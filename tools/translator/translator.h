@@ -10,8 +10,9 @@
 
 // Parses a roots file: one hexadecimal address a line ("%06X", as the
 // uncovered-entry-point file has them); blank lines and '#' comments are
-// skipped. false, after a line on stderr, for a file that cannot be read or
-// a line that is no address.
+// skipped, and a number past 32 bits saturates to FFFFFFFF as the runtime's
+// merge makes it. false, after a line on stderr, for a file that cannot be
+// read or a line that is no address.
 bool read_roots(const char* path, std::vector<uint32_t>& roots);
 
 // The roots of the exception vectors 1 to 63 of the system ROM and of the
