@@ -208,6 +208,14 @@ struct platform_lock {
 platform_lock* platform_lock_file(const char* path) {
     wchar_t* wide = widen(path);
     if (!wide) return nullptr;
+    // A lock file is always empty: one with contents is someone else's
+    // file, which delete-on-close would destroy.
+    WIN32_FILE_ATTRIBUTE_DATA existing;
+    if (GetFileAttributesExW(wide, GetFileExInfoStandard, &existing) &&
+        (existing.nFileSizeHigh != 0 || existing.nFileSizeLow != 0)) {
+        std::free(wide);
+        return nullptr;
+    }
     // Every opener asks for delete-on-close, so the file goes when the last
     // handle closes. While it is going, opening it is refused for a moment.
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -383,6 +391,12 @@ platform_lock* platform_lock_file(const char* path) {
         // The holder before us removes the file as it lets go; a lock on a
         // removed file shuts nobody out, so start over on the new one.
         struct stat held, named;
+        if (locked == 0 && fstat(fd, &held) == 0 && held.st_size != 0) {
+            // A lock file is always empty: this is someone else's file,
+            // which releasing the lock would remove.
+            close(fd);
+            return nullptr;
+        }
         if (locked == 0 && fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             auto* lock = static_cast<platform_lock*>(std::malloc(sizeof(platform_lock)));

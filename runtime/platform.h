@@ -61,7 +61,7 @@ std::FILE* platform_create_beside(const char* target, char** temp_path);
 // An exclusive lock shared by every process that names the same lock file:
 // the file is created if needed and locked, waiting while another process
 // holds it, and removed when the lock is released. Null when it cannot be
-// taken.
+// taken, also when a file of that name holds anything (it is not a lock).
 struct platform_lock;
 platform_lock* platform_lock_file(const char* path);
 void platform_unlock_file(platform_lock* lock);

@@ -198,6 +198,16 @@ TEST_F(run_stats_test, dump_misses_leaves_what_is_not_a_regular_file_alone) {
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"fifo", "link", "loop", "sub"}));
+
+    // A file that happens to have the lock's name is not a lock, and stays.
+    std::string path = dir + "/misses.txt";
+    write(path, "000100\n");
+    write(path + ".lock", "notes\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dump_misses(path.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: cannot write " + path + "\n");
+    EXPECT_EQ(read(path), "000100\n");
+    EXPECT_EQ(read(path + ".lock"), "notes\n");
 }
 
 TEST_F(run_stats_test, concurrent_dumps_to_one_file_give_the_union) {
