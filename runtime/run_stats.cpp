@@ -177,7 +177,9 @@ static bool merge_misses(const char* target, size_t* lines) {
 }
 
 int32_t dump_misses(const char* path) {
-    char* target = platform_resolve_links(path);
+    // An empty name would put the lock and the new file in the current
+    // directory, as ".lock" and a hidden file.
+    char* target = *path ? platform_resolve_links(path) : nullptr;
     size_t lines = 0;
     bool ok = target && merge_misses(target, &lines);
     free(target);

@@ -199,6 +199,17 @@ TEST_F(run_stats_test, dump_misses_leaves_what_is_not_a_regular_file_alone) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"fifo", "link", "loop", "sub"}));
 
+    // An empty name names nothing, and touches nothing in the current directory.
+    write(dir + "/.lock", "");
+    std::filesystem::path saved_directory = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dump_misses(""), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: cannot write \n");
+    std::filesystem::current_path(saved_directory);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/.lock"));
+    std::filesystem::remove(dir + "/.lock");
+
     // A file that happens to have the lock's name is not a lock, and stays.
     std::string path = dir + "/misses.txt";
     write(path, "000100\n");
