@@ -68,8 +68,15 @@ bool platform_file_size(std::FILE* file, uint64_t* size) {
 bool platform_replace_file(const char* from, const char* to) {
     wchar_t* wide_from = widen(from);
     wchar_t* wide_to = widen(to);
-    bool ok = wide_from && wide_to &&
-              MoveFileExW(wide_from, wide_to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    bool ok = false;
+    if (wide_from && wide_to) {
+        // ReplaceFileW keeps the old file's attributes and access rights,
+        // but only replaces a file that exists.
+        if (GetFileAttributesW(wide_to) != INVALID_FILE_ATTRIBUTES)
+            ok = ReplaceFileW(wide_to, wide_from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        else
+            ok = MoveFileExW(wide_from, wide_to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
     std::free(wide_from);
     std::free(wide_to);
     return ok;
@@ -166,7 +173,8 @@ char* platform_resolve_links(const char* path) {
 }
 
 std::FILE* platform_create_beside(const char* target, char** temp_path) {
-    // New files take their permissions from the directory; there is no mode to copy.
+    // The old file's attributes and access rights are kept by the move
+    // (platform_replace_file), not here.
     static unsigned counter;
     size_t capacity = std::strlen(target) + 48;
     char* name = static_cast<char*>(std::malloc(capacity));

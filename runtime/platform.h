@@ -15,7 +15,8 @@ std::FILE* platform_open_regular(const char* path);
 // The size in bytes of an open file; false when it cannot be told.
 bool platform_file_size(std::FILE* file, uint64_t* size);
 
-// Moves `from` over `to`, replacing a file already there.
+// Moves `from` over `to`, replacing a file already there. On Windows the
+// replaced file's attributes and access rights pass to the new one.
 bool platform_replace_file(const char* from, const char* to);
 
 // Removes a file; false when it could not be removed.
@@ -52,10 +53,11 @@ platform_path_kind platform_kind_of(const char* path);
 char* platform_resolve_links(const char* path);
 
 // Creates a new file with a unique name in the directory of `target`, open
-// for binary writing. When `target` is an existing regular file the new one
-// gets its permissions (and on POSIX its owner and group where the process
-// may set them), so that moving it over `target` keeps them. The name goes
-// to *temp_path, a block from malloc. Null when no file can be created.
+// for binary writing. On POSIX, when `target` is an existing regular file
+// the new one gets its mode (and its owner and group where the process may
+// set them), so that moving it over `target` keeps them; on Windows the move
+// keeps them. The name goes to *temp_path, a block from malloc. Null when no
+// file can be created.
 std::FILE* platform_create_beside(const char* target, char** temp_path);
 
 // An exclusive lock shared by every process that names the same lock file:
