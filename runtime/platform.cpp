@@ -343,6 +343,9 @@ char* platform_resolve_links(const char* path) {
 std::FILE* platform_create_beside(const char* target, char** temp_path) {
     struct stat old;
     bool keep = stat(target, &old) == 0 && S_ISREG(old.st_mode);
+    // Moving a new file over one the process may not write would change
+    // it all the same (the directory allows it) and make it ours.
+    if (keep && access(target, W_OK) != 0) return nullptr;
     static unsigned counter;
     size_t capacity = std::strlen(target) + 48;
     char* name = static_cast<char*>(std::malloc(capacity));

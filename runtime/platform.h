@@ -57,7 +57,8 @@ char* platform_resolve_links(const char* path);
 // the new one gets its mode (and its owner and group where the process may
 // set them), so that moving it over `target` keeps them; on Windows the move
 // keeps them. The name goes to *temp_path, a block from malloc. Null when no
-// file can be created.
+// file can be created, or when `target` exists and the process may not
+// write it.
 std::FILE* platform_create_beside(const char* target, char** temp_path);
 
 // An exclusive lock shared by every process that names the same lock file:

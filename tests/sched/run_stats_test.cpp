@@ -177,6 +177,32 @@ TEST_F(run_stats_test, dump_misses_writes_through_links_and_keeps_mode_and_owner
     EXPECT_EQ(entries(link_dir), (std::vector<std::string>{"dangling", "first", "second"}));
 }
 
+TEST_F(run_stats_test, dump_misses_leaves_a_file_it_may_not_write_alone) {
+    // Only root can play another user, and root may write anything.
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    std::string path = dir + "/theirs.txt";
+    write(path, "000100\n");
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);  // the directory would allow the move
+    record_miss(0x200);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int err = open("/dev/null", O_WRONLY);
+        dup2(err, 2);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        _exit(dump_misses(path.c_str()) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read(path), "000100\n");
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"theirs.txt"}));
+}
+
 TEST_F(run_stats_test, dump_misses_leaves_what_is_not_a_regular_file_alone) {
     std::string fifo = dir + "/fifo", sub = dir + "/sub", link = dir + "/link", loop = dir + "/loop";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
