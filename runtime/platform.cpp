@@ -1,13 +1,40 @@
 #include "runtime/platform.h"
 
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Makes `name` only if nothing has it yet; sets *taken when the name was in use.
+using create_function = std::FILE* (*)(const char* name, const void* context, bool* taken);
+
+// Tries the names "TARGET.PID-N.tmp" until one is free.
+std::FILE* create_unique(const char* target, unsigned long pid, create_function create, const void* context,
+                         char** temp_path) {
+    static unsigned counter;
+    size_t capacity = std::strlen(target) + 48;
+    char* name = static_cast<char*>(std::malloc(capacity));
+    if (!name) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::snprintf(name, capacity, "%s.%lu-%u.tmp", target, pid, counter++);
+        bool taken = false;
+        if (std::FILE* file = create(name, context, &taken)) {
+            *temp_path = name;
+            return file;
+        }
+        if (!taken) break;
+    }
+    std::free(name);
+    return nullptr;
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -172,41 +199,31 @@ char* platform_resolve_links(const char* path) {
     return resolved ? resolved : copy_text(path);
 }
 
+namespace {
+
+std::FILE* create_exclusive(const char* name, const void*, bool* taken) {
+    wchar_t* wide = widen(name);
+    if (!wide) return nullptr;
+    HANDLE handle = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    *taken = handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
+    std::free(wide);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    std::FILE* file = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        if (fd >= 0) _close(fd);
+        else CloseHandle(handle);
+        platform_remove_file(name);
+    }
+    return file;
+}
+
+}  // namespace
+
 std::FILE* platform_create_beside(const char* target, char** temp_path) {
     // The old file's attributes and access rights are kept by the move
     // (platform_replace_file), not here.
-    static unsigned counter;
-    size_t capacity = std::strlen(target) + 48;
-    char* name = static_cast<char*>(std::malloc(capacity));
-    if (!name) return nullptr;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::snprintf(name, capacity, "%s.%lu-%u.tmp", target, (unsigned long)GetCurrentProcessId(), counter++);
-        wchar_t* wide = widen(name);
-        if (!wide) break;
-        HANDLE handle = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD error = GetLastError();
-        std::free(wide);
-        if (handle == INVALID_HANDLE_VALUE) {
-            if (error == ERROR_FILE_EXISTS) continue;
-            break;
-        }
-        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-        if (fd < 0) {
-            CloseHandle(handle);
-            platform_remove_file(name);
-            break;
-        }
-        std::FILE* file = _fdopen(fd, "wb");
-        if (!file) {
-            _close(fd);
-            platform_remove_file(name);
-            break;
-        }
-        *temp_path = name;
-        return file;
-    }
-    std::free(name);
-    return nullptr;
+    return create_unique(target, GetCurrentProcessId(), create_exclusive, nullptr, temp_path);
 }
 
 struct platform_lock {
@@ -261,8 +278,6 @@ void platform_unlock_file(platform_lock* lock) {
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 std::FILE* platform_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
@@ -340,48 +355,41 @@ char* platform_resolve_links(const char* path) {
     return nullptr;
 }
 
+namespace {
+
+// `context` is the old file's status when there is one to take after.
+std::FILE* create_exclusive(const char* name, const void* context, bool* taken) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    *taken = fd < 0 && errno == EEXIST;
+    if (fd < 0) return nullptr;
+    bool ok = true;
+    if (const auto* old = static_cast<const struct stat*>(context)) {
+        // Only root may give a file away; a member of the group may still
+        // keep the group. The mode comes after, as chown may clear the
+        // set-id bits.
+        if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+            int group_only = fchown(fd, uid_t(-1), old->st_gid);
+            (void)group_only;  // otherwise the file is simply ours
+        }
+        ok = fchmod(fd, old->st_mode & 07777) == 0;
+    }
+    std::FILE* file = ok ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        close(fd);
+        unlink(name);
+    }
+    return file;
+}
+
+}  // namespace
+
 std::FILE* platform_create_beside(const char* target, char** temp_path) {
     struct stat old;
     bool keep = stat(target, &old) == 0 && S_ISREG(old.st_mode);
     // Moving a new file over one the process may not write would change
     // it all the same (the directory allows it) and make it ours.
     if (keep && access(target, W_OK) != 0) return nullptr;
-    static unsigned counter;
-    size_t capacity = std::strlen(target) + 48;
-    char* name = static_cast<char*>(std::malloc(capacity));
-    if (!name) return nullptr;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::snprintf(name, capacity, "%s.%ld-%u.tmp", target, long(getpid()), counter++);
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            break;
-        }
-        if (keep) {
-            // Only root may give a file away; a member of the group may
-            // still keep the group. The mode comes after, as chown may
-            // clear the set-id bits.
-            if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-                int group_only = fchown(fd, uid_t(-1), old.st_gid);
-                (void)group_only;  // otherwise the file is simply ours
-            }
-            if (fchmod(fd, old.st_mode & 07777) != 0) {
-                close(fd);
-                unlink(name);
-                break;
-            }
-        }
-        std::FILE* file = fdopen(fd, "wb");
-        if (!file) {
-            close(fd);
-            unlink(name);
-            break;
-        }
-        *temp_path = name;
-        return file;
-    }
-    std::free(name);
-    return nullptr;
+    return create_unique(target, (unsigned long)getpid(), create_exclusive, keep ? &old : nullptr, temp_path);
 }
 
 struct platform_lock {
