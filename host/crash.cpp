@@ -73,23 +73,84 @@ void install_crash_handler()
 
 #else
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int crash_max_frames = 32;
 // Room for the handler's frames above the faulting one.
 constexpr int crash_trace_size = crash_max_frames + 16;
-const int crash_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+const int crash_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // A stack overflow leaves no stack to report it on.
 alignas(16) unsigned char crash_stack[256 * 1024];
+
+// Everything the handler needs exists before any crash: it may run inside
+// malloc or with a stdio lock held, so it allocates nothing, takes no lock
+// and writes with write(2) only. It runs once (SA_RESETHAND), so its buffers
+// can be static.
+
+// backtrace_symbols_fd names a frame into this pipe, as
+// "object(symbol+0xoffset)[0xaddress]", and the handler reads it back. Both
+// ends never block, so a name longer than the pipe is cut, not waited on.
+int crash_names[2] = {-1, -1};
+char crash_symbol_line[4096];
+char crash_demangled[1024];
+char crash_out[1536];
+size_t crash_out_len;
+
+void crash_flush()
+{
+    size_t done = 0;
+    while (done < crash_out_len) {
+        ssize_t n = write(STDERR_FILENO, crash_out + done, crash_out_len - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    crash_out_len = 0;
+}
+
+void crash_put(const char* text, size_t max = SIZE_MAX)
+{
+    for (size_t i = 0; i < max && text[i]; ++i) {
+        if (crash_out_len == sizeof crash_out)
+            crash_flush();
+        crash_out[crash_out_len++] = text[i];
+    }
+}
+
+void crash_put_hex(uint64_t v, int min_digits)
+{
+    char digits[17];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789abcdef"[v & 15];
+        v >>= 4;
+    } while (v || n < min_digits);
+    char text[17];
+    for (int i = 0; i < n; ++i)
+        text[i] = digits[n - 1 - i];
+    text[n] = 0;
+    crash_put(text);
+}
+
+void crash_put_code(unsigned long code)
+{
+    // Upper case, as the Windows report prints it.
+    char text[9];
+    for (int i = 7; i >= 0; --i, code >>= 4)
+        text[i] = "0123456789ABCDEF"[code & 15];
+    text[8] = 0;
+    crash_put(text);
+}
 
 // The code the same fault has on Windows, so that reports read alike everywhere.
 unsigned long crash_code(int sig, int code)
@@ -112,6 +173,8 @@ unsigned long crash_code(int sig, int code)
         case FPE_FLTSUB: return 0xC000008Cul;
         default: return 0xC0000090ul; // invalid operation
         }
+    case SIGABRT:
+        return 0x40000015ul; // fatal application exit
     default:
         return 0;
     }
@@ -133,26 +196,90 @@ void* crash_pc([[maybe_unused]] int sig, [[maybe_unused]] const siginfo_t* info,
 #endif
 }
 
-void crash_print_frame(void* pc)
+// The exported symbol containing pc and pc's distance from it; false when
+// there is none.
+bool crash_lookup(void* pc, const char** name, uint64_t* displacement)
+{
+    if (crash_names[0] < 0)
+        return false;
+    backtrace_symbols_fd(&pc, 1, crash_names[1]);
+    size_t n = 0;
+    for (;;) {
+        char discard[256];
+        bool room = n < sizeof crash_symbol_line - 1;
+        ssize_t got = room ? read(crash_names[0], crash_symbol_line + n, sizeof crash_symbol_line - 1 - n)
+                           : read(crash_names[0], discard, sizeof discard);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (room)
+            n += static_cast<size_t>(got);
+    }
+    crash_symbol_line[n] = 0;
+    // The object's path may hold anything; the part in parentheses is the
+    // last one before the address.
+    char* open = nullptr;
+    char* close = nullptr;
+    for (char* c = crash_symbol_line; *c && *c != '\n'; ++c) {
+        if (*c == '(')
+            open = c;
+        else if (*c == ')' && open)
+            close = c;
+    }
+    if (!open || !close || close < open)
+        return false;
+    char* plus = nullptr;
+    for (char* c = open + 1; c < close; ++c)
+        if (*c == '+')
+            plus = c;
+    // "(+0x...)" is an offset into an object without a symbol; "-0x..." an
+    // address below its symbol.
+    if (!plus || plus == open + 1 || plus[1] != '0' || plus[2] != 'x')
+        return false;
+    uint64_t d = 0;
+    for (char* c = plus + 3; c < close; ++c) {
+        int v = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10 : -1;
+        if (v < 0)
+            return false;
+        d = d << 4 | static_cast<uint64_t>(v);
+    }
+    *plus = 0;
+    *name = open + 1;
+    *displacement = d;
+    return true;
+}
+
+// A caller's frame holds the return address, which lies past the end of a
+// function whose last instruction is the call (to abort, say): its name is
+// looked up one byte back.
+void crash_print_frame(void* pc, bool is_return_address)
 {
     const char* name = "?";
-    unsigned long long displacement = 0;
-    char* demangled = nullptr;
-    Dl_info where;
-    if (dladdr(pc, &where) && where.dli_sname) {
-        int status = 0;
-        demangled = abi::__cxa_demangle(where.dli_sname, nullptr, nullptr, &status);
-        name = demangled ? demangled : where.dli_sname;
-        displacement = reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(where.dli_saddr);
+    uint64_t displacement = 0;
+    void* at = is_return_address ? static_cast<char*>(pc) - 1 : pc;
+    if (crash_lookup(at, &name, &displacement)) {
+        displacement += is_return_address ? 1 : 0;
+        if (crash_demangle(name, crash_demangled, sizeof crash_demangled))
+            name = crash_demangled;
     }
-    std::fprintf(stderr, "  %.255s+0x%llx\n", name, displacement);
-    std::free(demangled);
+    crash_put("  ");
+    crash_put(name, 255);
+    crash_put("+0x");
+    crash_put_hex(displacement, 1);
+    crash_put("\n");
 }
 
 void crash_handler(int sig, siginfo_t* info, void* context)
 {
+    int saved_errno = errno;
     void* pc = crash_pc(sig, info, context);
-    std::fprintf(stderr, "\n*** crash: exception %08lX at %p\n", crash_code(sig, info->si_code), pc);
+    crash_put("\n*** crash: exception ");
+    crash_put_code(crash_code(sig, info->si_code));
+    crash_put(" at 0x");
+    crash_put_hex(reinterpret_cast<uintptr_t>(pc), 1);
+    crash_put("\n");
+    crash_flush();
 
     // The trace starts inside this handler and the signal trampoline; the
     // report starts at the faulting instruction.
@@ -168,26 +295,46 @@ void crash_handler(int sig, siginfo_t* info, void* context)
     if (first < 0) {
         // The unwinder could not get past the fault (a jump to address 0,
         // for instance): report the faulting address alone.
-        crash_print_frame(pc);
+        crash_print_frame(pc, false);
     } else {
         for (int i = first; i < n && i - first < crash_max_frames; ++i)
-            crash_print_frame(trace[i]);
+            crash_print_frame(trace[i], i > first);
     }
-    std::fflush(stderr);
+    crash_flush();
+    errno = saved_errno;
 
-    // The handler was reset to the default on entry; the signal ends the
-    // process as it would have without the report.
-    std::raise(sig);
+    // The handler was reset to the default on entry; the signal, blocked
+    // until the handler returns, ends the process as it would have without
+    // the report.
+    raise(sig);
+}
+
+bool crash_nonblocking(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    return flags != -1 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 && fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
 }
 
 } // namespace
 
 void install_crash_handler()
 {
-    // backtrace loads its unwinder on first use; do that now rather than in
-    // the handler.
+    // backtrace loads its unwinder on first use, and backtrace_symbols_fd
+    // its symbol lookup: do both now rather than in the handler.
     void* warm[1];
-    backtrace(warm, 1);
+    int n = backtrace(warm, 1);
+    if (crash_names[0] < 0 && pipe(crash_names) == 0) {
+        if (!crash_nonblocking(crash_names[0]) || !crash_nonblocking(crash_names[1])) {
+            close(crash_names[0]);
+            close(crash_names[1]);
+            crash_names[0] = crash_names[1] = -1;
+        } else {
+            const char* name;
+            uint64_t displacement;
+            if (n > 0)
+                crash_lookup(warm[0], &name, &displacement);
+        }
+    }
 
     stack_t ss = {};
     ss.ss_sp = crash_stack;

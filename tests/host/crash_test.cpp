@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <poll.h>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "host/crash.h"
@@ -33,6 +38,26 @@ CRASH_FN void crash_by_illegal_instruction()
 CRASH_FN void crash_by_abort()
 {
     std::abort();
+}
+
+// A crash inside malloc with its arena lock held: a free chunk whose back
+// link points nowhere, found by the next allocation. It runs on a thread of
+// its own, whose fresh arena has a layout known in advance and which malloc
+// locks; a report that allocates would hang on that lock.
+CRASH_FN void corrupt_and_allocate()
+{
+    void* volatile chunk = std::malloc(0x500); // past the thread cache
+    void* volatile guard = std::malloc(0x20);  // keeps it from the top
+    std::free(chunk);                          // into the unsorted bin
+    static_cast<void* volatile*>(chunk)[1] = reinterpret_cast<void*>(0x10);
+    void* volatile again = std::malloc(0x500);
+    std::free(again);
+    std::free(guard);
+}
+
+CRASH_FN void crash_inside_malloc()
+{
+    std::thread(corrupt_and_allocate).join();
 }
 
 CRASH_FN int crash_by_stack_overflow(int depth)
@@ -65,11 +90,13 @@ CRASH_FN void crash_without_symbol()
 
 struct child_result {
     int signal = 0;
+    bool hung = false;
     std::string err;
 };
 
 // Runs body in a child with the crash handler installed and collects what it
-// printed on standard error and the signal that ended it.
+// printed on standard error and the signal that ended it. A child that has
+// not ended after 20 seconds is killed and counts as hung.
 child_result run_crashing_child(void (*body)())
 {
     int fds[2];
@@ -86,10 +113,22 @@ child_result run_crashing_child(void (*body)())
     }
     close(fds[1]);
     child_result r;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                           .count());
+        pollfd p = {fds[0], POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) == 0) {
+            r.hung = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        char buf[4096];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
         r.err.append(buf, size_t(n));
+    }
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -126,6 +165,7 @@ TEST_P(crash_report, names_the_fault_and_the_faulting_function_then_dies_of_the_
 {
     const crash_case& c = GetParam();
     child_result r = run_crashing_child(c.body);
+    EXPECT_FALSE(r.hung) << r.err;
     EXPECT_EQ(r.signal, c.signal) << r.err;
     std::vector<std::string> lines = lines_of(r.err);
     ASSERT_GE(lines.size(), 3u) << r.err;
@@ -133,8 +173,12 @@ TEST_P(crash_report, names_the_fault_and_the_faulting_function_then_dies_of_the_
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(std::string("\\*\\*\\* crash: exception ") + c.code +
                                                       " at 0x[0-9a-f]+")))
         << lines[1];
-    // The first frame is the faulting instruction, in the function that faulted.
-    EXPECT_EQ(lines[2].rfind(std::string("  ") + c.function + "+0x", 0), 0u) << r.err;
+    // The first frame is the faulting instruction, in the function that
+    // faulted; an abort's is in the C library, its caller's further down.
+    if (c.function)
+        EXPECT_EQ(lines[2].rfind(std::string("  ") + c.function + "+0x", 0), 0u) << r.err;
+    else
+        EXPECT_NE(r.err.find("\n  crash_by_abort()+0x"), std::string::npos) << r.err;
     for (size_t i = 2; i < lines.size(); ++i)
         EXPECT_TRUE(std::regex_match(lines[i], std::regex("  .+\\+0x[0-9a-f]+"))) << lines[i];
 }
@@ -146,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         crash_case{"division", [] { crash_by_division(); }, SIGFPE, "C0000094", "crash_by_division()"},
         crash_case{"illegal", crash_by_illegal_instruction, SIGILL, "C000001D",
                    "crash_by_illegal_instruction()"},
+        crash_case{"abort", crash_by_abort, SIGABRT, "40000015", nullptr},
         crash_case{"stack_overflow", [] { crash_by_stack_overflow(0); }, SIGSEGV, "C0000005",
                    "crash_by_stack_overflow(int)"}),
     [](const ::testing::TestParamInfo<crash_case>& i) { return std::string(i.param.name); });
@@ -184,11 +229,72 @@ TEST(crash, frame_without_symbol_is_a_question_mark)
     EXPECT_NE(r.err.find("\n  main+0x"), std::string::npos) << r.err;
 }
 
-TEST(crash, abort_is_not_a_crash_report)
+TEST(crash, a_crash_inside_malloc_is_still_reported)
 {
-    child_result r = run_crashing_child(crash_by_abort);
-    EXPECT_EQ(r.signal, SIGABRT);
-    EXPECT_EQ(r.err.find("*** crash"), std::string::npos) << r.err;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has no such lock";
+#else
+    child_result r = run_crashing_child(crash_inside_malloc);
+    EXPECT_FALSE(r.hung) << r.err;
+    EXPECT_EQ(r.signal, SIGSEGV) << r.err;
+    std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_GE(lines.size(), 3u) << r.err;
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("\\*\\*\\* crash: exception C0000005 at 0x[0-9a-f]+"))) << r.err;
+    EXPECT_NE(r.err.find("\n  corrupt_and_allocate()+0x"), std::string::npos) << r.err;
+#endif
+}
+
+TEST(crash, demangles_the_common_shapes_as_the_runtime_library_does)
+{
+    const char* shapes[] = {
+        "_Z19crash_by_null_storev",
+        "_Z10chip_writeP11ym2610_chipjh",
+        "_Z10op_asl_memILi2EEvv",
+        "_Z4swapRiS_",
+        "_Z1fPKcS0_",
+        "_Z1fP1AS0_S_",
+        "_ZN5sound4chip5writeEjh",
+        "_ZNK5board4unitILi4EE8envelopeEv",
+        "_ZN9varnix_ymC2Ev",
+        "_ZN9varnix_ymD0Ev",
+        "_ZN1AIiE1fIjEEvT_",
+        "_Z1fIiEvT_",
+        "_ZN1N1fENS_1AE",
+        "_Z1fILb1ELj7ELl3ELin2EEvv",
+        "_Z1fN12_GLOBAL__N_11AE",
+        "_ZSt4moveRi",
+        "_Z1fRKSt6vectorI1AE",
+        "_Z1fDnDsDiRVx",
+        "_Z3fooOiz",
+        "_Z1f1AIS_IiEE",
+        "_Z7run_onev.cold",
+        "_Z7run_onei.constprop.0.isra.0",
+        "_ZN5table4sizeE",
+    };
+    for (const char* m : shapes) {
+        int status = 0;
+        char* expect = abi::__cxa_demangle(m, nullptr, nullptr, &status);
+        ASSERT_NE(expect, nullptr) << m;
+        char out[256];
+        EXPECT_TRUE(crash_demangle(m, out, sizeof out)) << m;
+        EXPECT_STREQ(out, expect) << m;
+        std::free(expect);
+    }
+
+    // What it does not know it leaves alone, and it never writes past the
+    // buffer it is given.
+    const char* unknown[] = {
+        "main", "_Z", "_Z13verified_callPFvvE", "_ZTV9varnix_ym", "_ZNSt6vectorIiSaIiEE9push_backEOi",
+        "_ZZ4mainENKUlvE_clEv", "_Z1fS_", "_Z1fT_", "_Z3fooi@GLIBC", "_Z99x",
+    };
+    for (const char* m : unknown) {
+        char out[64] = "untouched";
+        EXPECT_FALSE(crash_demangle(m, out, sizeof out)) << m;
+        EXPECT_STREQ(out, "") << m;
+    }
+    char small[12];
+    EXPECT_FALSE(crash_demangle("_Z10chip_writeP11ym2610_chipjh", small, sizeof small));
+    EXPECT_STREQ(small, "");
 }
 
 } // namespace
