@@ -439,6 +439,8 @@ int wav_open(const char* path)
 
 void wav_skip_for_test(uint32_t bytes)
 {
+    if (bytes > wav_data_limit - wav_data_bytes)
+        bytes = wav_data_limit - wav_data_bytes;
     // Relative seeks of at most 1 GiB: a long is 32 bits on Windows.
     for (uint32_t left = bytes; left > 0;) {
         uint32_t step = left < (1u << 30) ? left : (1u << 30);
