@@ -226,8 +226,12 @@ uint32_t interp_read16(uint32_t address) {
 }
 
 uint32_t interp_read32(uint32_t address) {
-    uint32_t high = interp_read16(address);
-    return high << 16 | interp_read16(address + 2);
+    if (verify_replay_active) [[unlikely]] {
+        uint32_t high = verify_replay_read(address, 2);
+        return high << 16 | verify_replay_read(address + 2, 2);
+    }
+    uint32_t high = mem_read16(address);
+    return high << 16 | mem_read16(address + 2);
 }
 
 uint32_t interp_read32_pcrel(uint32_t address) { return interp_read32(address); }
@@ -245,8 +249,12 @@ void interp_write16(uint32_t address, uint32_t value) {
 }
 
 void interp_write32(uint32_t address, uint32_t value) {
-    interp_write16(address, value >> 16);
-    interp_write16(address + 2, value & 0xFFFF);
+    if (verify_replay_active) [[unlikely]] {
+        verify_check_write(address, 2, value >> 16);
+        return verify_check_write(address + 2, 2, value & 0xFFFF);
+    }
+    mem_write16(address, value >> 16);
+    mem_write16(address + 2, value & 0xFFFF);
 }
 
 uint32_t interp_fetch16(uint32_t address) {

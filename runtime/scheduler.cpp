@@ -1,6 +1,8 @@
 #include "runtime/scheduler.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "m68k/interp/interp.h"
 #include "runtime/cpu_state.h"
@@ -79,18 +81,39 @@ static void enter_interrupt(int level) {
     cpu_clock += 44;
 }
 
-void push_state_to_interp() {
+// The registers as the miss path last took them back (every field of
+// cpu_state before cpu_stopped). While cpu_state still holds exactly these,
+// the interpreter holds them too, and the next miss loads only the stopped
+// state and the interrupt level: under --interp the full load was a tenth
+// of the interpreter's time. Anything else that runs the interpreter loads it through
+// push_state_to_interp, which forgets the copy.
+static constexpr size_t handed_bytes = offsetof(cpu_state_record, cpu_stopped);
+static unsigned char interp_registers_copy[handed_bytes];
+static bool interp_copy_valid;
+
+static void load_interp_registers() {
     interp_set_reg(interp_reg_sr, compose_sr());
-    for (int i = 0; i < 8; i++) interp_set_reg(interp_reg_d0 + i, cpu_d[i]);
-    for (int i = 0; i < 8; i++) interp_set_reg(interp_reg_a0 + i, cpu_a[i]);
+    uint32_t regs[16];
+    std::memcpy(regs, cpu_d, sizeof cpu_d);
+    std::memcpy(regs + 8, cpu_a, sizeof cpu_a);
+    interp_set_regs(regs);
     interp_set_reg(cpu_s ? interp_reg_usp : interp_reg_isp, cpu_other_sp);
     interp_set_reg(interp_reg_pc, cpu_pc);
+}
+
+static void finish_hand_over() {
     if (cpu_stopped)
         interp_set_stopped();
     else
         interp_clear_stopped();
     interp_owns_cpu = 1;
     interp_set_irq(highest_irq_level());
+}
+
+void push_state_to_interp() {
+    interp_copy_valid = false;
+    load_interp_registers();
+    finish_hand_over();
 }
 
 void pull_state_from_interp() {
@@ -104,15 +127,29 @@ void pull_state_from_interp() {
     cpu_z = (sr >> 2) & 1;
     cpu_v = (sr >> 1) & 1;
     cpu_c = sr & 1;
-    for (int i = 0; i < 8; i++) cpu_d[i] = interp_get_reg(interp_reg_d0 + i);
-    for (int i = 0; i < 8; i++) cpu_a[i] = interp_get_reg(interp_reg_a0 + i);
+    uint32_t regs[16];
+    interp_get_regs(regs);
+    std::memcpy(cpu_d, regs, sizeof cpu_d);
+    std::memcpy(cpu_a, regs + 8, sizeof cpu_a);
     cpu_other_sp = interp_get_reg(cpu_s ? interp_reg_usp : interp_reg_isp);
     cpu_pc = interp_get_reg(interp_reg_pc);
     cpu_stopped = interp_is_stopped() ? 1 : 0;
 }
 
+static void hand_over_to_interp() {
+    if (!interp_copy_valid || std::memcmp(&cpu_state, interp_registers_copy, handed_bytes) != 0)
+        load_interp_registers();
+    finish_hand_over();
+}
+
+static void take_back_from_interp() {
+    pull_state_from_interp();
+    std::memcpy(interp_registers_copy, &cpu_state, handed_bytes);
+    interp_copy_valid = true;
+}
+
 static void miss_path() {
-    push_state_to_interp();
+    hand_over_to_interp();
     if (interp_only) {
         while (cpu_clock < run_target_clock && !interp_is_stopped()) {
             int64_t left = run_target_clock - cpu_clock;
@@ -140,7 +177,7 @@ static void miss_path() {
         }
         profile_add(start, interp_instr_count - counted);
     }
-    pull_state_from_interp();
+    take_back_from_interp();
 }
 
 void run_until(int64_t target) {

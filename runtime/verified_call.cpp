@@ -146,7 +146,7 @@ void verified_call(recompiled_routine* routine) {
         run++;
     }
 
-    verify_replay_active = 0;
+    end_replay();
     pull_state_from_interp();
     cpu_snapshot interp = take_snapshot();
 

@@ -43,6 +43,10 @@ uint64_t page_change_count;
 uint64_t page_change_capacity;
 uint64_t page_changes_applied;  // by the re-run's fetches so far
 uint8_t* replay_fetch_table[256];
+// The live read table, moved aside while the re-run runs: the interpreter
+// reads instruction words from mapped pages in place, and the re-run's must
+// come from replay_fetch_table through interp_fetch16.
+uint8_t* live_read_table[256];
 
 [[noreturn]] void out_of_memory() {
     std::fputs("error: out of memory\n", stderr);
@@ -161,7 +165,14 @@ void begin_replay(const access_record* log, uint64_t count) {
     verify_diverged = 0;
     verify_message[0] = 0;
     verify_interp_count = 0;
+    std::memcpy(live_read_table, read_page_table, sizeof read_page_table);
+    std::memset(read_page_table, 0, sizeof read_page_table);
     verify_replay_active = 1;
+}
+
+void end_replay() {
+    verify_replay_active = 0;
+    std::memcpy(read_page_table, live_read_table, sizeof read_page_table);
 }
 
 uint32_t verify_replay_read(uint32_t address, uint32_t size) {

@@ -64,8 +64,10 @@ extern access_record verify_interp_log[verify_interp_log_size];  // its first ac
 constexpr int verify_pc_ring_size = 48;
 extern uint32_t verify_pc_ring[verify_pc_ring_size];  // pc before re-run instruction i at i mod 48
 
-// Points the replay at a native log and clears what it has matched.
+// Points the replay at a native log and clears what it has matched; the
+// live read table is empty until end_replay.
 void begin_replay(const access_record* log, uint64_t count);
+void end_replay();
 
 // The interpreter's data accesses while verify_replay_active is set; size is
 // 1 or 2 and the address is passed uncut.

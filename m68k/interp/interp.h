@@ -28,6 +28,11 @@ void interp_set_cpu_type(uint32_t cpu_model);
 // before the stack pointers.
 void interp_set_reg(int reg, uint32_t value);
 uint32_t interp_get_reg(int reg);
+// Registers 0 to 15 (D0-D7, A0-A7 with A7 the active stack pointer) in one
+// call, as sixteen interp_get_reg/interp_set_reg calls would move them: the
+// runtime moves them on every hand-over.
+void interp_get_regs(uint32_t regs[16]);
+void interp_set_regs(const uint32_t regs[16]);
 // Runs at least one instruction (unless stopped) until the budget is used;
 // returns the clocks used, which may exceed the budget.
 int32_t interp_execute(int32_t budget);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "m68k/interp/interp_internal.h"
@@ -197,6 +198,9 @@ uint32_t interp_get_reg(int reg) {
     }
 }
 
+void interp_get_regs(uint32_t regs[16]) { std::memcpy(regs, st.regs, sizeof st.regs); }
+void interp_set_regs(const uint32_t regs[16]) { std::memcpy(st.regs, regs, sizeof st.regs); }
+
 void interp_set_reg(int reg, uint32_t value) {
     if (reg >= 0 && reg < 15) {
         st.regs[reg] = value;
@@ -249,7 +253,7 @@ int32_t interp_execute(int32_t budget) {
     const uint8_t* clocks = st.opcode_clocks;
     do {
         st.prev_pc = st.pc;
-        st.opcode = interp_fetch16(st.pc & st.address_mask);
+        st.opcode = fetch_word(st.pc & st.address_mask);
         st.pc += 2;
         opcode_handler_table[st.opcode]();
         st.remaining_clocks -= clocks[st.opcode];

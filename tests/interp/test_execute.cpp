@@ -198,3 +198,23 @@ TEST(exceptions, move16_on_a_68040) {
     EXPECT_EQ(reg(a0), 0x2010u);
     EXPECT_EQ(reg(a1), 0x3010u);
 }
+
+// Instruction words come from a mapped read page in place and through
+// interp_fetch16 where the page is null, each word with its own lookup: a
+// MOVE.L #imm,D0 whose opcode and high immediate word lie on a mapped page
+// and whose low word lies on the next, unmapped one.
+TEST(execute, instruction_words_from_mapped_pages_and_the_fetch_callback) {
+    static uint8_t page[0x10000];
+    constexpr uint32_t at = 0x1FFFC;  // page 1 ends after the high word
+    const uint8_t on_page[] = {0x20, 0x3C, 0x12, 0x34};
+    for (bool mapped : {false, true}) {
+        reset_cpu();
+        load_code({0x203C, 0xAAAA, 0x5678}, at);  // what the callback returns
+        std::memcpy(page + (at & 0xFFFF), on_page, sizeof on_page);
+        if (mapped) read_page_table[1] = page;
+        set_reg(pc_reg, at);
+        EXPECT_EQ(interp_execute(1), 12);
+        EXPECT_EQ(reg(d0), mapped ? 0x12345678u : 0xAAAA5678u) << mapped;
+        EXPECT_EQ(reg(pc_reg), at + 6);
+    }
+}

@@ -5,6 +5,9 @@
 #include "runtime/memory_map.h"
 
 uint8_t test_ram[1 << 24];
+// All null unless a test maps a page: instruction words then come through
+// interp_fetch16 below.
+uint8_t* read_page_table[256];
 std::vector<bus_access> bus_log;
 std::function<void(uint32_t, uint32_t)> on_write;
 
@@ -12,6 +15,7 @@ void test_memory_clear() {
     std::memset(test_ram, 0, sizeof test_ram);
     bus_log.clear();
     on_write = nullptr;
+    std::memset(read_page_table, 0, sizeof read_page_table);
 }
 
 void poke8(uint32_t a, uint32_t v) { test_ram[a & 0xFFFFFF] = uint8_t(v); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "m68k/interp/interp.h"
+#include "runtime/memory_map.h"
 
 namespace host_crc32 {
 #include "programs/crc32.c"
@@ -37,6 +38,16 @@ inline void wr16(uint32_t a, uint32_t v) {
     ram[a + 1] = uint8_t(v);
 }
 
+}  // namespace
+
+// Every page is the flat memory, so instruction words are read in place as
+// they are on the board.
+uint8_t* read_page_table[256];
+namespace {
+[[maybe_unused]] const bool pages_mapped = [] {
+    for (int p = 0; p < 256; p++) read_page_table[p] = ram + p * 0x10000;
+    return true;
+}();
 }  // namespace
 
 uint32_t interp_read8(uint32_t a) { return ram[a & 0xFFFFFF]; }

@@ -15,6 +15,12 @@ void interp_set_reg(int reg, uint32_t value) {
     interp_double.set_reg_order.push_back(reg);
 }
 uint32_t interp_get_reg(int reg) { return reg >= 0 && reg < 32 ? interp_double.regs[reg] : 0; }
+void interp_get_regs(uint32_t regs[16]) {
+    for (int r = 0; r < 16; r++) regs[r] = interp_get_reg(r);
+}
+void interp_set_regs(const uint32_t regs[16]) {
+    for (int r = 0; r < 16; r++) interp_set_reg(r, regs[r]);
+}
 int32_t interp_execute(int32_t budget) {
     interp_double.budgets.push_back(budget);
     if (interp_double.on_execute) interp_double.on_execute();

@@ -67,6 +67,8 @@ struct scheduler_test : ::testing::Test {
     static inline uint32_t registered_cpu_type;
     static inline int registered_init_calls;
     void SetUp() override {
+        push_state_to_interp();  // the scheduler forgets what the double held
+        pull_state_from_interp();
         interp_double_reset();
         memset(&cpu_state, 0, sizeof cpu_state);
         memset(page0, 0, sizeof page0);
@@ -293,6 +295,54 @@ TEST_F(scheduler_test, hand_over_moves_the_whole_state) {
     pending_irq = 1;
     refresh_interp_irq();  // the interpreter no longer holds the state
     EXPECT_EQ(interp_double.irq, 3);
+}
+
+// Between misses the interpreter keeps the registers it handed back; a miss
+// reloads them only when cpu_state has changed since, or when something else
+// (a verification re-run) has run the interpreter in between. The stopped
+// state and the interrupt level are handed over every time.
+TEST_F(scheduler_test, miss_path_reloads_registers_only_when_they_changed) {
+    interp_only = 1;
+    cpu_int_mask = 2;
+    cpu_pc = 0x1000;
+    cpu_d[3] = 0x33;
+    auto miss = [](int64_t target, int level) {
+        interp_double.set_reg_order.clear();
+        pending_irq = uint8_t(level ? 1 << (level - 1) : 0);
+        run_until(target);
+    };
+    miss(100, 0);
+    EXPECT_EQ(interp_double.set_reg_order.size(), 19u);  // SR, D0-A7, other SP, PC
+    EXPECT_EQ(interp_double.regs[3], 0x33u);
+
+    interp_double.stopped = 1;
+    miss(200, 2);  // nothing changed: no register is loaded, the rest is
+    EXPECT_TRUE(interp_double.set_reg_order.empty());
+    EXPECT_EQ(interp_double.stopped, 0);
+    EXPECT_EQ(interp_double.irq_calls.back(), 2);
+
+    cpu_d[3] = 0x34;  // a routine or the frame loop changed a register
+    miss(300, 0);
+    EXPECT_EQ(interp_double.set_reg_order.size(), 19u);
+    EXPECT_EQ(interp_double.regs[3], 0x34u);
+
+    miss(400, 3);  // an interrupt entry moves PC, SR and A7
+    EXPECT_EQ(interp_double.set_reg_order.size(), 19u);
+    EXPECT_EQ(interp_double.regs[interp_reg_pc], 0x0530u);
+    EXPECT_EQ(interp_double.regs[interp_reg_sr], 0x2300u);
+
+    // A re-run that diverges, then the state put back as it was: the
+    // interpreter no longer holds it.
+    {
+        uint32_t d3 = cpu_d[3];
+        push_state_to_interp();
+        interp_double.regs[3] = 0xDEAD;
+        pull_state_from_interp();
+        cpu_d[3] = d3;
+    }
+    miss(500, 0);
+    EXPECT_EQ(interp_double.set_reg_order.size(), 19u);
+    EXPECT_EQ(interp_double.regs[3], 0x34u);
 }
 
 }  // namespace

@@ -10,6 +10,12 @@ void interp_set_reg(int reg, uint32_t value) {
     if (reg >= 0 && reg < 32) interp_regs[reg] = value;
 }
 uint32_t interp_get_reg(int reg) { return reg >= 0 && reg < 32 ? interp_regs[reg] : 0; }
+void interp_get_regs(uint32_t regs[16]) {
+    for (int r = 0; r < 16; r++) regs[r] = interp_regs[r];
+}
+void interp_set_regs(const uint32_t regs[16]) {
+    for (int r = 0; r < 16; r++) interp_regs[r] = regs[r];
+}
 int32_t interp_execute(int32_t budget) {
     interp_runs++;
     return budget;

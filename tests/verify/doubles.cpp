@@ -35,6 +35,12 @@ uint32_t interp_get_reg(int reg) {
     if (reg == interp_reg_isp) return supervisor() ? interp.a[7] : interp.other_sp;
     return 0;
 }
+void interp_get_regs(uint32_t regs[16]) {
+    for (int i = 0; i < 8; i++) regs[i] = interp.d[i], regs[8 + i] = interp.a[i];
+}
+void interp_set_regs(const uint32_t regs[16]) {
+    for (int i = 0; i < 8; i++) interp.d[i] = regs[i], interp.a[i] = regs[8 + i];
+}
 
 int32_t interp_execute(int32_t budget) {
     interp.budgets.push_back(budget);
