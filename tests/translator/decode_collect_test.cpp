@@ -117,6 +117,9 @@ protected:
         cache.image = &f.image;
     }
     collection run(std::vector<uint32_t> roots) { return collect_routines(cache, roots, has_emitter); }
+    void nops(uint32_t from, uint32_t to) {
+        for (uint32_t a = from; a < to; a += 2) f.put(a, {0x4E71});
+    }
     static const routine_info* find(const collection& c, uint32_t root) {
         for (const routine_info& r : c.routines)
             if (r.root == root) return &r;
@@ -211,6 +214,60 @@ TEST_F(collect_fixture, usable_roots_fold_mirrors_and_drop_what_cannot_start_cod
     std::vector<uint32_t> roots =
         usable_roots({0x1001, 0x40, 0x100000, 0x200000, 0xC4B850, 0xC1B850, 0x1000000, 0x1000, 0x1000});
     EXPECT_EQ(roots, (std::vector<uint32_t>{0x1000, 0x200000, 0xC0B850, 0xC1B850}));
+}
+
+TEST_F(collect_fixture, a_run_past_the_length_limit_continues_in_routines_of_its_own) {
+    // NOPs up to the end of the region (as zero-filled padding is a run of
+    // ORI.B #0,D0): from 0xF0000 one routine would hold 16,384 of them.
+    nops(0xF0000, 0x100000);
+    const uint32_t step = 2 * uint32_t(max_routine_instructions);
+    collection c = run({0xF0000});
+    ASSERT_EQ(c.routines.size(), 0x10000u / step);
+    for (size_t k = 0; k < c.routines.size(); k++) {
+        const routine_info& r = c.routines[k];
+        SCOPED_TRACE(::testing::Message() << std::hex << "routine " << r.root);
+        EXPECT_EQ(r.root, 0xF0000u + uint32_t(k) * step);
+        EXPECT_EQ(r.entries, (std::vector<uint32_t>{r.root}));
+        ASSERT_EQ(r.code.size(), max_routine_instructions);
+        EXPECT_EQ(r.code.back(), r.root + step - 2);
+    }
+    // Each one ends in an ordinary exit to the next one's root, the last
+    // one to the region's end.
+    routine_report report;
+    std::string text = emit_routine(cache, c.routines[0], report);
+    EXPECT_EQ(report.constant_exits, (std::vector<uint32_t>{0xF0000u + step}));
+    EXPECT_LT(text.size(), 256u << 10);
+    routine_report last;
+    emit_routine(cache, c.routines.back(), last);
+    EXPECT_EQ(last.constant_exits, (std::vector<uint32_t>{0x100000u}));
+}
+
+TEST_F(collect_fixture, a_loop_longer_than_the_limit_is_held_by_three_routines) {
+    // 2,100 NOPs and a BRA back to the first. The root's routine stops at
+    // the limit; its continuation runs round the loop into the root's code
+    // until the limit again; the second continuation stops where the first
+    // one starts instead of going round once more.
+    const uint32_t limit = uint32_t(max_routine_instructions);
+    const uint32_t bra = 0x8000 + 2 * 2100;
+    nops(0x8000, bra);
+    f.put(bra, {0x6000, uint16_t(0x8000 - (bra + 2))});  // BRA.W 8000
+    collection c = run({0x8000});
+    ASSERT_EQ(c.routines.size(), 3u);
+    const uint32_t first_cut = 0x8000 + 2 * limit;
+    const uint32_t second_cut = 0x8000 + 2 * (limit - (bra - first_cut) / 2 - 1);
+    EXPECT_EQ(c.routines[0].root, 0x8000u);
+    EXPECT_EQ(c.routines[1].root, second_cut);
+    EXPECT_EQ(c.routines[2].root, first_cut);
+    for (const routine_info& r : c.routines) EXPECT_LE(r.code.size(), max_routine_instructions);
+
+    routine_report loop;
+    emit_routine(cache, c.routines[2], loop);
+    EXPECT_EQ(loop.deadline_exits, (std::vector<uint32_t>{0x8000}));  // round the loop natively
+    EXPECT_EQ(loop.constant_exits, (std::vector<uint32_t>{second_cut}));
+    routine_report rest;
+    emit_routine(cache, c.routines[1], rest);
+    EXPECT_EQ(c.routines[1].code.size(), (first_cut - second_cut) / 2);
+    EXPECT_EQ(rest.constant_exits, (std::vector<uint32_t>{first_cut}));
 }
 
 TEST_F(collect_fixture, branches_across_regions_are_exits) {

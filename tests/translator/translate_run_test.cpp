@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/translator/translator.h"
+
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -122,6 +124,62 @@ TEST(translate_program, failures_say_why) {
 
     EXPECT_EQ(translate({"--out", dir}, &errors), 2);
     EXPECT_NE(errors.find("usage: vxtranslate"), std::string::npos);
+}
+
+TEST(place_routines, large_routines_get_files_of_their_own_and_the_rest_stay_put) {
+    const size_t small = 1000, large = large_routine_bytes;
+    std::vector<uint32_t> roots;
+    for (uint32_t k = 0; k < 200; k++) roots.push_back(0x1000 + 0x40 * k);
+    const std::vector<size_t> all_small(roots.size(), small);
+    const std::vector<int> plain = place_routines(roots, all_small, 8);
+
+    struct placement_case {
+        std::vector<size_t> large_ones;  // indexes of the large routines
+        int files;
+        const char* text;
+    };
+    const placement_case cases[] = {
+        {{7}, 8, "one large routine"},
+        {{3, 50, 51, 120}, 8, "four, some whose hashes meet"},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 8, "more than the files: one is left to the others"},
+        {{5}, 1, "a single file holds everything"},
+    };
+    for (const placement_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<size_t> sizes = all_small;
+        for (size_t k : c.large_ones) sizes[k] = large;
+        const std::vector<int> placed = place_routines(roots, sizes, c.files);
+        ASSERT_EQ(placed.size(), roots.size());
+        std::vector<int> large_in(size_t(c.files), 0), small_in(size_t(c.files), 0);
+        for (size_t k = 0; k < roots.size(); k++) {
+            ASSERT_GE(placed[k], 0);
+            ASSERT_LT(placed[k], c.files);
+            (sizes[k] == large ? large_in : small_in)[size_t(placed[k])]++;
+        }
+        int shared = 0;
+        for (int f = 0; f < c.files; f++) {
+            if (large_in[size_t(f)] && c.files > 1) {
+                EXPECT_EQ(small_in[size_t(f)], 0) << "file " << f;
+            }
+            shared += large_in[size_t(f)] > 1;
+        }
+        if (int(c.large_ones.size()) < c.files) {
+            EXPECT_EQ(shared, 0);
+        }
+        if (c.files == 8) {
+            // A small routine moves only when a large one took its file.
+            for (size_t k = 0; k < roots.size(); k++) {
+                if (sizes[k] == small && !large_in[size_t(plain[k])]) {
+                    EXPECT_EQ(placed[k], plain[k]) << k;
+                }
+            }
+        }
+    }
+    // Spread over the files by hash, and the same every time.
+    std::vector<int> per_file(8, 0);
+    for (int f : plain) per_file[size_t(f)]++;
+    for (int n : per_file) EXPECT_GT(n, 10);
+    EXPECT_EQ(place_routines(roots, all_small, 8), plain);
 }
 
 }  // namespace

@@ -158,10 +158,11 @@ collection collect_routines(insn_cache& cache, std::vector<uint32_t> roots, emit
     collection out;
     std::unordered_map<uint32_t, int> owner;
     std::vector<uint32_t> kept;
+    // A root whose first instruction exits to itself would send the
+    // scheduler straight back to it: the interpreter runs it instead.
+    auto startable = [&](uint32_t a) { return translatable(a) && !self_exit(cache.at(a), available); };
     for (uint32_t root : roots) {
-        // A root whose first instruction exits to itself would send the
-        // scheduler straight back to it: the interpreter runs it instead.
-        if (self_exit(cache.at(root), available)) {
+        if (!startable(root)) {
             out.dropped_roots.push_back(root);
             continue;
         }
@@ -169,10 +170,16 @@ collection collect_routines(insn_cache& cache, std::vector<uint32_t> roots, emit
         kept.push_back(root);
     }
 
+    // kept grows while it is walked: code cut off by the length limit is
+    // continued by a routine of its own, made after the given roots. Later
+    // routines stop at such a continuation, so that a loop longer than the
+    // limit is not cut again at every place round it.
+    std::set<uint32_t> continuations;
     for (size_t id = 0; id < kept.size(); id++) {
         routine_info r;
         r.root = kept[id];
         std::set<uint32_t> code;
+        std::set<uint32_t> cut;  // reached, but past the limit
         std::vector<uint32_t> entries{r.root};
         std::vector<uint32_t> work{r.root};
         while (!work.empty()) {
@@ -180,7 +187,12 @@ collection collect_routines(insn_cache& cache, std::vector<uint32_t> roots, emit
             while (!work.empty()) {
                 uint32_t a = work.back();
                 work.pop_back();
-                if (!code.insert(a).second) continue;
+                if (code.count(a)) continue;
+                if (code.size() >= max_routine_instructions || (a != r.root && continuations.count(a))) {
+                    cut.insert(a);
+                    continue;
+                }
+                code.insert(a);
                 const insn& i = cache.at(a);
                 if (self_exit(i, available)) continue;
                 flow_info f = flow_of(i);
@@ -194,16 +206,30 @@ collection collect_routines(insn_cache& cache, std::vector<uint32_t> roots, emit
             // Resume points become entries (and their code is collected)
             // unless a root or an earlier routine already owns them.
             for (uint32_t p : resume) {
-                if (owner.count(p) || !translatable(p) || self_exit(cache.at(p), available)) continue;
+                if (owner.count(p) || !startable(p)) continue;
                 owner[p] = int(id);
                 entries.push_back(p);
                 work.push_back(p);
             }
+        }
+        // What the limit left out is reached through exits; each such
+        // address that no routine owns yet starts a routine of its own.
+        for (uint32_t p : cut) {
+            auto o = owner.find(p);
+            if (o != owner.end() && o->second == int(id))
+                entries.erase(std::find(entries.begin(), entries.end(), p));
+            else if (o != owner.end() || !startable(p))
+                continue;
+            owner[p] = int(kept.size());
+            kept.push_back(p);
+            continuations.insert(p);
         }
         std::sort(entries.begin(), entries.end());
         r.entries = std::move(entries);
         r.code.assign(code.begin(), code.end());
         out.routines.push_back(std::move(r));
     }
+    std::sort(out.routines.begin(), out.routines.end(),
+              [](const routine_info& a, const routine_info& b) { return a.root < b.root; });
     return out;
 }

@@ -54,5 +54,12 @@ std::vector<uint32_t> usable_roots(const std::vector<uint32_t>& roots);
 std::vector<uint32_t> close_roots(insn_cache& cache, const std::vector<uint32_t>& roots,
                                   emitter_available available);
 
-// Roots must be even, translatable and unique; they are sorted here.
+// The most instructions one routine holds: code beyond it is left through
+// an ordinary exit to a routine of its own, so that no routine outgrows
+// what the native compiler handles in seconds (zero-filled padding decodes
+// as an endless run of ORI.B #0,D0).
+constexpr size_t max_routine_instructions = 2048;
+
+// Roots must be even and unique; they are sorted here. Every address that
+// code cut off by the length limit continues at becomes a root as well.
 collection collect_routines(insn_cache& cache, std::vector<uint32_t> roots, emitter_available available);

@@ -1,5 +1,6 @@
 #include "tools/translator/emit.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -82,8 +83,11 @@ void emit_ctx::exit_computed(const std::string& value) {
     report->computed_exits++;
 }
 
+bool emit_ctx::holds(uint32_t address) const { return std::binary_search(code->begin(), code->end(), address); }
+
 void emit_ctx::jump(uint32_t target) {
-    bool native = (target & 1) == 0 && region_of(target) == region_of(in->address);
+    // A target the length limit left out is held by a routine of its own.
+    bool native = (target & 1) == 0 && region_of(target) == region_of(in->address) && holds(target);
     if (!native) {
         exit_constant(target);
         return;
@@ -237,6 +241,7 @@ static void emit_self_exit(emit_ctx& c, const insn& i) {
 // native branch targets, and the targets of fall-through gotos.
 static std::set<uint32_t> routine_labels(insn_cache& cache, const routine_info& r) {
     std::set<uint32_t> labels;
+    auto held = [&](uint32_t a) { return std::binary_search(r.code.begin(), r.code.end(), a); };
     // A single entry at the first instruction is reached by falling out of
     // the dispatch.
     if (r.entries.size() > 1 || r.entries[0] != r.code.front()) labels.insert(r.entries.begin(), r.entries.end());
@@ -244,8 +249,9 @@ static std::set<uint32_t> routine_labels(insn_cache& cache, const routine_info& 
         const insn& i = cache.at(r.code[k]);
         if (self_exit(i, has_emitter) || writes_bank_register(i)) continue;
         flow_info f = flow_of(i);
-        if (f.native_target) labels.insert(f.target);
-        if (f.falls_through && (k + 1 >= r.code.size() || r.code[k + 1] != next_address(i)))
+        if (f.native_target && held(f.target)) labels.insert(f.target);
+        if (f.falls_through && (k + 1 >= r.code.size() || r.code[k + 1] != next_address(i)) &&
+            held(next_address(i)))
             labels.insert(next_address(i));
     }
     return labels;
@@ -261,6 +267,7 @@ std::string emit_routine(insn_cache& cache, const routine_info& r, routine_repor
         emit_ctx c;
         c.in = &i;
         c.labels = &labels;
+        c.code = &r.code;
         c.report = &report;
         c.pending_clocks = pending_clocks;
         c.pending_count = pending_count;
@@ -273,7 +280,9 @@ std::string emit_routine(insn_cache& cache, const routine_info& r, routine_repor
                 c.exit_constant(next_address(i));
             } else if (f.falls_through) {
                 uint32_t next = next_address(i);
-                if (k + 1 >= r.code.size() || r.code[k + 1] != next) {
+                if (!c.holds(next)) {
+                    c.exit_constant(next);  // past the length limit
+                } else if (k + 1 >= r.code.size() || r.code[k + 1] != next) {
                     c.flush();
                     c.line("goto %s;", label_name(next).c_str());
                 } else if (labels.count(next)) {

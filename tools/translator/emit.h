@@ -22,6 +22,7 @@ struct emit_ctx {
     std::string text;  // code of the current instruction
     int temps = 0;
     const std::set<uint32_t>* labels = nullptr;  // addresses that other edges enter
+    const std::vector<uint32_t>* code = nullptr;  // the routine's instructions, ascending
     routine_report* report = nullptr;
     // Clocks and instructions not yet added to the globals: increments of
     // straight code are merged up to the next access, call, exit or label.
@@ -37,6 +38,8 @@ struct emit_ctx {
     // Puts the pending totals into the globals; every memory access, call,
     // exit and control structure is preceded by it.
     void flush();
+    // Whether the routine holds the code at address.
+    bool holds(uint32_t address) const;
     // Continue at target: a native jump when the routine holds its code
     // (with the deadline check when it does not lie above the instruction),
     // otherwise a constant exit.

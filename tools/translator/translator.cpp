@@ -74,9 +74,34 @@ static bool write_if_changed(const std::string& path, const std::string& text) {
 
 // Spreads routines over the files by their root, so that a new root moves
 // no other routine to another file.
-static int file_of(uint32_t root, int files) {
-    uint32_t h = (root >> 1) * 0x9E3779B1u;
-    return int((h >> 8) % uint32_t(files));
+static uint32_t root_hash(uint32_t root, uint32_t salt) { return ((root >> 1) ^ salt) * 0x9E3779B1u >> 8; }
+
+std::vector<int> place_routines(const std::vector<uint32_t>& roots, const std::vector<size_t>& sizes, int files) {
+    std::vector<int> file(roots.size());
+    std::vector<bool> taken(size_t(files), false);
+    int free_files = files;
+    for (size_t k = 0; k < roots.size(); k++) {
+        if (sizes[k] < large_routine_bytes) continue;
+        int f = int(root_hash(roots[k], 0) % uint32_t(files));
+        if (free_files > 1) {
+            while (taken[size_t(f)]) f = (f + 1) % files;
+            taken[size_t(f)] = true;
+            free_files--;
+        } else {
+            while (!taken[size_t(f)] && files > 1) f = (f + 1) % files;
+        }
+        file[k] = f;
+    }
+    std::vector<int> open;
+    for (int f = 0; f < files; f++)
+        if (!taken[size_t(f)]) open.push_back(f);
+    for (size_t k = 0; k < roots.size(); k++) {
+        if (sizes[k] >= large_routine_bytes) continue;
+        int f = int(root_hash(roots[k], 0) % uint32_t(files));
+        // Only the routines whose own file is taken move, by a second hash.
+        file[k] = taken[size_t(f)] ? open[root_hash(roots[k], 0x5A5A5A5Au) % open.size()] : f;
+    }
+    return file;
 }
 
 static void append_list(std::string& out, const char* label, const std::vector<uint32_t>& list) {
@@ -101,10 +126,24 @@ bool write_module(insn_cache& cache, const collection& routines, const std::stri
     }
     std::string map = "# routine root file entries instructions, then its exits\n";
     missing = 0;
-    for (const routine_info& r : routines.routines) {
-        routine_report report;
-        int file = file_of(r.root, files);
-        sources[size_t(file)] += "\n" + emit_routine(cache, r, report);
+    std::vector<std::string> texts;
+    std::vector<routine_report> reports(routines.routines.size());
+    texts.reserve(routines.routines.size());
+    for (size_t k = 0; k < routines.routines.size(); k++)
+        texts.push_back(emit_routine(cache, routines.routines[k], reports[k]));
+    std::vector<uint32_t> roots;
+    std::vector<size_t> sizes;
+    for (size_t k = 0; k < texts.size(); k++) {
+        roots.push_back(routines.routines[k].root);
+        sizes.push_back(texts[k].size());
+    }
+    const std::vector<int> placed = place_routines(roots, sizes, files);
+    for (size_t k = 0; k < routines.routines.size(); k++) {
+        const routine_info& r = routines.routines[k];
+        const routine_report& report = reports[k];
+        int file = placed[k];
+        sources[size_t(file)] += "\n" + texts[k];
+        std::string().swap(texts[k]);
         char line[128];
         std::snprintf(line, sizeof line, "%s %06X %d %zu %zu\n", routine_name(r.root).c_str(), r.root, file,
                       r.entries.size(), r.code.size());

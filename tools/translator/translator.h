@@ -19,6 +19,18 @@ bool read_roots(const char* path, std::vector<uint32_t>& roots);
 // program region's own table.
 void vector_roots(const code_image& image, std::vector<uint32_t>& roots);
 
+// A routine whose C++ text is at least this large is given a file of its
+// own, so that no file compiles for long.
+constexpr size_t large_routine_bytes = 256u << 10;
+
+// The file of each routine (by root and text size, in the same order): a
+// large routine takes a file to itself, the first free one from its root's
+// hash, leaving at least one file to the others; the others go by their
+// root's hash, and only those whose file a large routine took move, by a
+// second hash over the free files. Large routines beyond the free files
+// share the taken ones.
+std::vector<int> place_routines(const std::vector<uint32_t>& roots, const std::vector<size_t>& sizes, int files);
+
 // Writes name_NN.cpp (files of them), name_table.cpp and name_map.txt into
 // out_dir, each only when its contents change. false after a line on
 // stderr when a file cannot be written.
