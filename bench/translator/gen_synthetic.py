@@ -2,7 +2,9 @@
 """Writes a synthetic program of the game's size for the translator
 benchmark: pseudo-random functions (straight code, DBRA loops, forward
 branches, JSRs to one another) filling the low program region, a zero
-system ROM and the roots file naming every function.
+system ROM and the roots file naming every function. One more root is a
+constant JMP into the zero-filled last 64 KB of the region: zero words
+decode as ORI.B #0,D0, 16,384 of them in one straight run.
 
 usage: gen_synthetic.py OUT_DIR [FUNCTIONS] [SEED]"""
 import os
@@ -10,6 +12,7 @@ import random
 import sys
 
 REGION = 0x100000
+PADDING = 0xF0000  # zeros from here to the region's end
 
 
 def function_body(rng):
@@ -99,8 +102,10 @@ def main():
     for body in bodies:
         starts.append(at)
         at += 2 * len(encode(body, at, [0], random.Random(0)))
-    if at > REGION:
-        sys.exit(f"gen_synthetic.py: {count} functions need {at:#x} bytes, more than the region")
+    jump = at
+    at += 6
+    if at > PADDING:
+        sys.exit(f"gen_synthetic.py: {count} functions need {at:#x} bytes, more than the region before the padding")
     image = bytearray(REGION)
     extra = None
     for n, (body, start) in enumerate(zip(bodies, starts)):
@@ -111,17 +116,19 @@ def main():
         for k, w in enumerate(words):
             image[start + 2 * k] = w >> 8
             image[start + 2 * k + 1] = w & 0xFF
+    image[jump:jump + 6] = bytes([0x4E, 0xF9, PADDING >> 24, PADDING >> 16 & 0xFF, PADDING >> 8 & 0xFF,
+                                  PADDING & 0xFF])  # JMP (PADDING).L
     os.makedirs(out_dir, exist_ok=True)
     with open(os.path.join(out_dir, 'synthetic.bin'), 'wb') as f:
         f.write(image)
     with open(os.path.join(out_dir, 'sysbios-e2.rom'), 'wb') as f:
         f.write(bytes(0x20000))
     with open(os.path.join(out_dir, 'roots.txt'), 'w') as f:
-        for s in starts:
+        for s in starts + [jump]:
             f.write(f"{s:06X}\n")
     with open(os.path.join(out_dir, 'extra_root.txt'), 'w') as f:
         f.write(f"{extra:06X}\n")
-    print(f"{count} functions, {at - 0x400} bytes of code")
+    print(f"{count} functions, {at - 0x400} bytes of code, {REGION - PADDING} bytes of padding")
 
 
 main()

@@ -197,6 +197,9 @@ bool write_module(insn_cache& cache, const collection& routines, const std::stri
     for (int k = 0; k < files; k++) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "_%02d.cpp", k);
+        if (sources[size_t(k)].size() > crowded_file_bytes)
+            std::fprintf(stderr, "note: %s%s holds %zu KB of routines; more --files would compile it faster\n",
+                         name.c_str(), suffix, sources[size_t(k)].size() >> 10);
         ok = write_if_changed(out_dir + "/" + name + suffix, sources[size_t(k)]) && ok;
     }
     ok = write_if_changed(out_dir + "/" + name + "_table.cpp", table_text) && ok;

@@ -22,6 +22,8 @@ void vector_roots(const code_image& image, std::vector<uint32_t>& roots);
 // A routine whose C++ text is at least this large is given a file of its
 // own, so that no file compiles for long.
 constexpr size_t large_routine_bytes = 256u << 10;
+// A file larger than this is named on stderr: more files would help.
+constexpr size_t crowded_file_bytes = 4u << 20;
 
 // The file of each routine (by root and text size, in the same order): a
 // large routine takes a file to itself, the first free one from its root's
