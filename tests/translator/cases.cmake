@@ -59,3 +59,30 @@ function(vx_case_test target)
     GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${C_LABEL})
 endfunction()
+
+# A case module on the flow descriptor and the shared system ROM, compared
+# with the interpreter by SOURCES: the module and its test exist only where
+# the interpreter is a library of its own. The test is vx_tests_<name>_interp
+# and sees its ROM directory as VX_<NAME>_ROM_DIR.
+function(vx_compare_case name)
+  cmake_parse_arguments(PARSE_ARGV 1 C "" "CASES;ROOTS;FILES" "SOURCES")
+  get_target_property(interp_type vx_interp TYPE)
+  if(NOT interp_type STREQUAL "STATIC_LIBRARY")
+    return()
+  endif()
+  string(TOUPPER ${name} upper)
+  set(rom_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_roms)
+  vx_case_module(${name}_module
+    ROM_DIR ${rom_dir}
+    CASES ${C_CASES}
+    SYSTEM ${VX_CASES_DIR}/sys_cases.s
+    BIN flow.bin
+    DESCRIPTOR flow_descriptor
+    DESCRIPTOR_SOURCE ${VX_CASES_DIR}/flow_descriptor.cpp
+    ROOTS ${C_ROOTS}
+    FILES ${C_FILES}
+    STRICT)
+  vx_case_test(vx_tests_translator_${name}_interp MODULE ${name}_module LABEL integration INTERP
+    ROM_DEFINE VX_${upper}_ROM_DIR ROM_DIR ${rom_dir}
+    SOURCES ${C_SOURCES} ${VX_CASES_DIR}/flow_descriptor.cpp ${VX_CASES_DIR}/device_doubles.cpp)
+endfunction()
