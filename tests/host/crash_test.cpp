@@ -236,10 +236,14 @@ TEST(crash, a_crash_inside_malloc_is_still_reported)
 #else
     child_result r = run_crashing_child(crash_inside_malloc);
     EXPECT_FALSE(r.hung) << r.err;
-    EXPECT_EQ(r.signal, SIGSEGV) << r.err;
+    // The C library reads through the bad link (or, were it to check the
+    // link first, aborts), holding the lock either way.
+    ASSERT_TRUE(r.signal == SIGSEGV || r.signal == SIGABRT) << r.signal << r.err;
     std::vector<std::string> lines = lines_of(r.err);
     ASSERT_GE(lines.size(), 3u) << r.err;
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("\\*\\*\\* crash: exception C0000005 at 0x[0-9a-f]+"))) << r.err;
+    const std::string code = r.signal == SIGSEGV ? "C0000005" : "40000015";
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("\\*\\*\\* crash: exception " + code + " at 0x[0-9a-f]+")))
+        << r.err;
     EXPECT_NE(r.err.find("\n  corrupt_and_allocate()+0x"), std::string::npos) << r.err;
 #endif
 }
