@@ -1,10 +1,20 @@
 // Z80 instructions per second on a loop of block moves, arithmetic, indexed
-// stores, bit tests and branches over flat memory.
+// stores, bit tests and branches over flat memory; and the sound board's
+// catch-up on an idle sound program (a command poll, commands by NMI now and
+// then), with idle loops skipped and stepped, timed in turns in one run.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+#include "board/sound/sound.h"
+#include "board/sound/sound_board.h"
 #include "board/sound/z80.h"
+#include "board/sound/z80_idle.h"
+#include "runtime/cpu_state.h"
+
+cpu_state_record cpu_state;  // the board reads only the 68000's clock
 
 namespace {
 
@@ -31,6 +41,55 @@ const uint8_t program[] = {
     0xC3, 0x00, 0x00,  //       JP loop
 };
 
+// Polls a RAM flag that the NMI handler sets, answers through the reply
+// latch; the chip is never touched, so no audio is generated.
+const uint8_t idle_program[] = {
+    0xF3, 0xED, 0x56, 0x31, 0xF0, 0xFF,  // di; im 1; ld sp,0xFFF0
+    0xAF, 0x32, 0x00, 0xF8,              // xor a; ld (0xF800),a
+    0xD3, 0x08, 0xFB,                    // out (0x08),a: NMI on; ei
+    0x3A, 0x00, 0xF8,                    // main: ld a,(0xF800)
+    0xB7,                                //       or a
+    0x28, 0xFA,                          //       jr z,main
+    0xAF, 0x32, 0x00, 0xF8,              //       xor a; ld (0xF800),a
+    0xDB, 0x00, 0xD3, 0x0C,              //       in a,(0); out (0x0C),a
+    0x18, 0xEE,                          //       jr main
+};
+const uint8_t idle_nmi[] = {0xF5, 0x3E, 0x01, 0x32, 0x00, 0xF8, 0xF1, 0xED, 0x45};  // flag := 1; retn
+
+std::vector<uint8_t> idle_rom(0x20000);
+
+// Seconds for `frames` frames of the board's catch-up.
+double idle_run(int frames, bool skip) {
+    const uint8_t* const samples[8] = {idle_rom.data()};
+    const uint64_t sizes[8] = {1};
+    cpu_state.cpu_clock = 0;
+    sound_init(idle_rom.data(), idle_rom.size(), idle_rom.data(), samples, sizes, 1);
+    z80_idle_skip_enabled = skip;
+    auto start = std::chrono::steady_clock::now();
+    for (int f = 1; f <= frames; ++f) {
+        if (f % 30 == 0) sound_command_write(uint8_t(f));
+        cpu_state.cpu_clock = int64_t(f) * 202752;
+        sound_sync();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void idle_bench(int frames) {
+    std::copy(std::begin(idle_program), std::end(idle_program), idle_rom.begin());
+    std::copy(std::begin(idle_nmi), std::end(idle_nmi), idle_rom.begin() + 0x66);
+    std::vector<double> skipping, stepping;
+    for (int k = 0; k < 5; ++k) {
+        skipping.push_back(idle_run(frames, true));
+        stepping.push_back(idle_run(frames, false));
+    }
+    std::sort(skipping.begin(), skipping.end());
+    std::sort(stepping.begin(), stepping.end());
+    const double on = skipping[2], off = stepping[2];
+    std::printf("z80 idle: %d frames of a command poll, %.0f frames/s skipping, %.0f frames/s stepping: "
+                "%.1f times faster (medians of 5 runs each, in turns)\n",
+                frames, frames / on, frames / off, off / on);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,5 +114,6 @@ int main(int argc, char** argv) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("z80: %.1f million instructions/s, %.1f times a 4 MHz Z80 (%ld steps, A=%02X)\n",
                 steps / seconds / 1e6, clocks / seconds / 4e6, steps, cpu.a);
+    idle_bench(argc > 2 ? std::atoi(argv[2]) : 1800);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "board/sound/sound.h"
 #include "board/sound/sound_board.h"
 #include "board/sound/ym_wrapper.h"
+#include "board/sound/z80_idle.h"
 #include "runtime/cpu_state.h"
 
 z80_cpu sound_z80;
@@ -80,6 +81,7 @@ inline void catch_up_audio() { audio_catch_up(z80_clock / 72); }
 
 void reset_board() {
     z80_reset(&sound_z80);
+    z80_idle_reset();
     sound_z80.mem_read = z80_mem_read;
     sound_z80.mem_write = z80_mem_write;
     sound_z80.port_in = z80_port_read;
@@ -131,6 +133,15 @@ void advance_chip_timers(int64_t now) {
     if (now >= ym_timer_b_expiry) {
         pass_expiries(ym_timer_b_expiry, timer_b_period(), now);
         if (ym_timer_control & 8) ym_timer_status |= 2;
+    }
+}
+
+// 0x0 takes the command and drops the NMI line, 0x6 generates audio and
+// reads the chip, 0x8-0xB switch banks.
+bool z80_port_read_is_pure(uint8_t port) {
+    switch (port & 0x0F) {
+    case 0x0: case 0x6: case 0x8: case 0x9: case 0xA: case 0xB: return false;
+    default: return true;
     }
 }
 
@@ -223,16 +234,12 @@ void sound_reset() { reset_keeping_audio(); }
 
 void sound_sync() {
     const int64_t target = cpu_clock / 3;
-    if (z80_clock >= target) return;
-    uint32_t prev = sound_z80.cycles;
-    for (;;) {
-        sound_z80.int_line = (ym_timer_status & 3) != 0;
-        z80_step(&sound_z80);
-        uint32_t now = sound_z80.cycles;
-        z80_clock += uint32_t(now - prev);
-        advance_chip_timers(z80_clock);
-        if (z80_clock >= target) break;
-        prev = now;
+    while (z80_clock < target) {
+        const uint16_t from = sound_z80.pc;
+        sound_board_step();
+        // Loops and waits all come back to an address at or below the one
+        // they left.
+        if (sound_z80.pc <= from) z80_idle_after_backward_step(from, target);
     }
 }
 

@@ -23,3 +23,16 @@ void z80_mem_write(void* user, uint16_t address, uint8_t value);
 uint8_t z80_port_read(z80_cpu* cpu, uint8_t port);
 void z80_port_write(z80_cpu* cpu, uint8_t port, uint8_t value);
 void advance_chip_timers(int64_t now);
+// Port reads that change nothing on the board and answer the same until a
+// chip timer expires or the Z80 itself writes something.
+bool z80_port_read_is_pure(uint8_t port);
+
+// One step of the catch-up: the timer flags present the interrupt, the
+// instruction runs from z80_clock, the timers follow to its end.
+inline void sound_board_step() {
+    sound_z80.int_line = (ym_timer_status & 3) != 0;
+    const uint32_t before = sound_z80.cycles;
+    z80_step(&sound_z80);
+    z80_clock += uint32_t(sound_z80.cycles - before);
+    advance_chip_timers(z80_clock);
+}
