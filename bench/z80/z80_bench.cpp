@@ -41,9 +41,13 @@ const uint8_t program[] = {
     0xC3, 0x00, 0x00,  //       JP loop
 };
 
-// Polls a RAM flag that the NMI handler sets, answers through the reply
-// latch; the chip is never touched, so no audio is generated.
-const uint8_t idle_program[] = {
+// Two sound programs for the board, each with an NMI handler that sets a
+// RAM flag. The idle one polls that flag and answers through the reply
+// latch; the busy one counts BC down in a loop that only reads, yet never
+// comes back in the same state, so every pass is a loop that is looked at
+// and not skipped: the worst case of the skipping's overhead. Neither
+// touches the chip, so no audio is generated.
+const std::vector<uint8_t> idle_program = {
     0xF3, 0xED, 0x56, 0x31, 0xF0, 0xFF,  // di; im 1; ld sp,0xFFF0
     0xAF, 0x32, 0x00, 0xF8,              // xor a; ld (0xF800),a
     0xD3, 0x08, 0xFB,                    // out (0x08),a: NMI on; ei
@@ -54,16 +58,25 @@ const uint8_t idle_program[] = {
     0xDB, 0x00, 0xD3, 0x0C,              //       in a,(0); out (0x0C),a
     0x18, 0xEE,                          //       jr main
 };
-const uint8_t idle_nmi[] = {0xF5, 0x3E, 0x01, 0x32, 0x00, 0xF8, 0xF1, 0xED, 0x45};  // flag := 1; retn
+const std::vector<uint8_t> busy_program = {
+    0xF3, 0xED, 0x56, 0x31, 0xF0, 0xFF,  // di; im 1; ld sp,0xFFF0
+    0xD3, 0x08, 0xFB,                    // out (0x08),a: NMI on; ei
+    0x01, 0x00, 0x04,                    // outer: ld bc,0x0400
+    0x0B, 0x78, 0xB1,                    // inner: dec bc; ld a,b; or c
+    0x20, 0xFB,                          //        jr nz,inner
+    0x21, 0x10, 0xF8, 0x34,              //        ld hl,0xF810; inc (hl)
+    0x18, 0xF2,                          //        jr outer
+};
+const uint8_t nmi_handler[] = {0xF5, 0x3E, 0x01, 0x32, 0x00, 0xF8, 0xF1, 0xED, 0x45};  // flag := 1; retn
 
-std::vector<uint8_t> idle_rom(0x20000);
+std::vector<uint8_t> board_rom(0x20000);
 
 // Seconds for `frames` frames of the board's catch-up.
-double idle_run(int frames, bool skip) {
-    const uint8_t* const samples[8] = {idle_rom.data()};
+double board_run(int frames, bool skip) {
+    const uint8_t* const samples[8] = {board_rom.data()};
     const uint64_t sizes[8] = {1};
     cpu_state.cpu_clock = 0;
-    sound_init(idle_rom.data(), idle_rom.size(), idle_rom.data(), samples, sizes, 1);
+    sound_init(board_rom.data(), board_rom.size(), board_rom.data(), samples, sizes, 1);
     z80_idle_skip_enabled = skip;
     auto start = std::chrono::steady_clock::now();
     for (int f = 1; f <= frames; ++f) {
@@ -74,20 +87,21 @@ double idle_run(int frames, bool skip) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void idle_bench(int frames) {
-    std::copy(std::begin(idle_program), std::end(idle_program), idle_rom.begin());
-    std::copy(std::begin(idle_nmi), std::end(idle_nmi), idle_rom.begin() + 0x66);
+void board_bench(const char* what, const std::vector<uint8_t>& program, int frames) {
+    std::fill(board_rom.begin(), board_rom.end(), 0);
+    std::copy(program.begin(), program.end(), board_rom.begin());
+    std::copy(std::begin(nmi_handler), std::end(nmi_handler), board_rom.begin() + 0x66);
     std::vector<double> skipping, stepping;
     for (int k = 0; k < 5; ++k) {
-        skipping.push_back(idle_run(frames, true));
-        stepping.push_back(idle_run(frames, false));
+        skipping.push_back(board_run(frames, true));
+        stepping.push_back(board_run(frames, false));
     }
     std::sort(skipping.begin(), skipping.end());
     std::sort(stepping.begin(), stepping.end());
     const double on = skipping[2], off = stepping[2];
-    std::printf("z80 idle: %d frames of a command poll, %.0f frames/s skipping, %.0f frames/s stepping: "
-                "%.1f times faster (medians of 5 runs each, in turns)\n",
-                frames, frames / on, frames / off, off / on);
+    std::printf("z80 %s: %d frames on the board, %.0f frames/s skipping idle loops, %.0f frames/s stepping: "
+                "%.2f times as fast (medians of 5 runs each, in turns)\n",
+                what, frames, frames / on, frames / off, off / on);
 }
 
 }  // namespace
@@ -114,6 +128,8 @@ int main(int argc, char** argv) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("z80: %.1f million instructions/s, %.1f times a 4 MHz Z80 (%ld steps, A=%02X)\n",
                 steps / seconds / 1e6, clocks / seconds / 4e6, steps, cpu.a);
-    idle_bench(argc > 2 ? std::atoi(argv[2]) : 1800);
+    const int frames = argc > 2 ? std::atoi(argv[2]) : 1800;
+    board_bench("idle (a command poll)", idle_program, frames);
+    board_bench("busy (a counting loop)", busy_program, frames / 10);
     return 0;
 }

@@ -28,6 +28,8 @@ struct idle_loop {
     bool used;
     bool eligible;
     bool code_may_change;          // some byte lies in a bank window or in RAM
+    uint8_t backoff;               // arrivals to let pass after the loop last failed to settle
+    uint8_t wait;                  // of those, still to let pass
     uint8_t count;
     uint8_t length;
     uint16_t next_pc[max_body];    // pc after each instruction while the loop goes on
@@ -206,9 +208,13 @@ void z80_idle_after_backward_step(uint16_t from, int64_t target) {
         pass_over_halt(target);
         return;
     }
-    const idle_loop* loop = find_loop(sound_z80.pc, from);
+    idle_loop* loop = find_loop(sound_z80.pc, from);
     if (!loop || !loop->eligible) return;
-    for (;;) {
+    if (loop->wait) {
+        --loop->wait;
+        return;
+    }
+    for (int tries = 1;; ++tries) {
         // At the loop's start: one iteration, stepped as the catch-up steps.
         const z80_cpu start = sound_z80;
         const int64_t a_expiry = ym_timer_a_expiry, b_expiry = ym_timer_b_expiry;
@@ -223,9 +229,16 @@ void z80_idle_after_backward_step(uint16_t from, int64_t target) {
             const int64_t period = int64_t(uint32_t(sound_z80.cycles - start.cycles));
             const uint32_t r_per_period = uint32_t((sound_z80.r - start.r) & 0x7F);
             pass_over(whole_periods_before_next_event(period, target), period, r_per_period);
+            loop->backoff = 0;
             return;
         }
-        // Not settled yet (the first pass after entering, or a loop that
-        // counts): try the next iteration.
+        // Not settled: the first pass after entering, or a loop that counts.
+        // One more try; then such a loop is looked at less and less often,
+        // so that one that never settles costs next to nothing.
+        if (tries == 2) {
+            loop->backoff = uint8_t(loop->backoff < 32 ? 2 * loop->backoff + 1 : 63);
+            loop->wait = loop->backoff;
+            return;
+        }
     }
 }
