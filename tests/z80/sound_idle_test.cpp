@@ -148,6 +148,23 @@ void send_command(std::vector<board_call>& calls, int64_t& clock, uint8_t value,
     poll(60);
 }
 
+// Catch-ups at random gaps, a command (as `command` sends it) every
+// `every`-th call instead.
+template <class command_fn>
+std::vector<board_call> spaced_calls(std::mt19937& rng, int count, uint32_t max_gap, int every,
+                                     command_fn command) {
+    std::vector<board_call> calls;
+    int64_t clock = 0;
+    for (int k = 0; k < count; ++k) {
+        clock += 1 + rng() % max_gap;
+        if (k % every == every - 1)
+            command(calls, clock);
+        else
+            calls.push_back({call::sync, clock, 0});
+    }
+    return calls;
+}
+
 TEST(z80_idle, the_sound_driver_runs_the_same_skipped_and_stepped) {
     const std::vector<uint8_t> driver = read_file(VX_Z80_DRIVER);
     ASSERT_GT(driver.size(), 0x100u) << VX_Z80_DRIVER;
@@ -179,15 +196,9 @@ TEST(z80_idle, halting_runs_the_same_skipped_and_stepped) {
     const std::vector<uint8_t> program = read_file(VX_Z80_TEST_PROGRAM);
     ASSERT_GT(program.size(), 0x66u) << VX_Z80_TEST_PROGRAM;
     std::mt19937 rng(11);
-    std::vector<board_call> calls;
-    int64_t clock = 0;
-    for (int k = 0; k < 200; ++k) {
-        clock += 1 + rng() % 60000;
-        if (k % 5 == 4)
-            send_command(calls, clock, uint8_t(rng() % 3), rng);
-        else
-            calls.push_back({call::sync, clock, 0});
-    }
+    const std::vector<board_call> calls = spaced_calls(rng, 200, 60000, 5, [&](auto& c, int64_t& clock) {
+        send_command(c, clock, uint8_t(rng() % 3), rng);
+    });
     EXPECT_GT(expect_same_with_and_without_skipping(program, calls), 0u);
 }
 
@@ -387,15 +398,9 @@ TEST(z80_idle, loops_whose_code_changes_run_the_same_skipped_and_stepped) {
     a.at = 0x2000;  // bank 1: INC (IX+0); OR A; JR Z,loop
     a.emit({0xDD, 0x34, 0x00, 0xB7, 0x28, 0xFA, 0xC3, 0x00, 0xF9});
     std::mt19937 rng(5);
-    std::vector<board_call> calls;
-    int64_t clock = 0;
-    for (int k = 0; k < 80; ++k) {
-        clock += 1 + rng() % 50000;
-        if (k % 4 == 3)
-            calls.push_back({call::command, clock, uint8_t(rng())});
-        else
-            calls.push_back({call::sync, clock, 0});
-    }
+    const std::vector<board_call> calls = spaced_calls(rng, 80, 50000, 4, [&](auto& c, int64_t& clock) {
+        c.push_back({call::command, clock, uint8_t(rng())});
+    });
     EXPECT_GT(expect_same_with_and_without_skipping(a.rom, calls), 0u);
 }
 
