@@ -1,8 +1,12 @@
-// Generates a busy tune (every live FM channel with the LFO, three SSG
-// tones with noise and the envelope, six ADPCM-A channels and ADPCM-B) and
-// reports samples per second and the cost of one frame's 938 samples.
+// Generates ten seconds of output and reports samples per second and the
+// cost of one frame's 938 samples, for two cases: a busy tune (every live FM
+// channel with the LFO, three SSG tones with noise and the envelope, six
+// ADPCM-A channels and ADPCM-B), and a silent chip (nothing keyed, every
+// level 0), where a game spends most of its time.
+//   vx_bench_ym [busy|silent]   (default both)
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "board/sound/ym_wrapper.h"
@@ -62,7 +66,30 @@ static void program_busy_tune() {
     write_reg(0, 0x10, 0x90);  // repeat
 }
 
-int main() {
+void run(const char* name, bool busy) {
+    ym_reset();
+    const uint64_t per_second = 55555;
+    std::vector<audio_frame> out(per_second);
+    const int seconds = 10;
+    double best = 1e9;
+    uint32_t sum = 0;
+    for (int run = 0; run < seconds; run++) {
+        if (busy && run % 3 == 0) program_busy_tune();  // retrigger the samples
+        auto t0 = std::chrono::steady_clock::now();
+        ym_generate(out.data(), per_second);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        best = s < best ? s : best;
+        for (audio_frame f : out) sum += f;
+    }
+    double rate = double(per_second) / best;
+    double frame_fraction = 938.0 / rate * 59.185606;
+    std::printf("[bench] ym2610 %s: %.0f samples per second (%.1fx real time); 938 samples cost %.2f%% of a frame "
+                "(checksum %08x)\n",
+                name, rate, rate / 55555.0, 100.0 * frame_fraction, sum);
+}
+
+int main(int argc, char** argv) {
+    const char* only = argc > 1 ? argv[1] : "";
     // One 1 MB sample ROM of pseudo-random nibbles.
     std::vector<uint8_t> rom(0x100000);
     uint32_t x = 12345;
@@ -73,24 +100,7 @@ int main() {
     const uint8_t* roms[1] = {rom.data()};
     const uint64_t sizes[1] = {rom.size()};
     ym_create(roms, sizes, 1);
-
-    const uint64_t per_second = 55555;
-    std::vector<audio_frame> out(per_second);
-    const int seconds = 10;
-    double best = 1e9;
-    uint32_t sum = 0;
-    for (int run = 0; run < seconds; run++) {
-        if (run % 3 == 0) program_busy_tune();  // retrigger the samples
-        auto t0 = std::chrono::steady_clock::now();
-        ym_generate(out.data(), per_second);
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = s < best ? s : best;
-        for (audio_frame f : out) sum += f;
-    }
-    double rate = double(per_second) / best;
-    double frame_fraction = 938.0 / rate * 59.185606;
-    std::printf("[bench] ym2610: %.0f samples per second (%.1fx real time); 938 samples cost %.2f%% of a frame "
-                "(checksum %08x)\n",
-                rate, rate / 55555.0, 100.0 * frame_fraction, sum);
+    if (std::strcmp(only, "silent") != 0) run("busy", true);
+    if (std::strcmp(only, "busy") != 0) run("silent", false);
     return 0;
 }

@@ -23,6 +23,7 @@ void chip_construct(ym2610_chip* chip, ym2610_interface* intf, uint32_t channel_
     chip->intf = intf;
     chip->channel_mask = channel_mask & 0x3F;
     chip->output_mode = 2;
+    chip->skip_silent = 1;
     if (intf) intf->engine = chip;
     chip_update_output_mode(chip);
     chip_reset(chip);

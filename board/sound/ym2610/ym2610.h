@@ -123,6 +123,15 @@ struct ym2610_chip {
     uint8_t end_flags;          // bits 0-5 ADPCM-A, bit 7 ADPCM-B
     uint8_t end_flag_mask;      // flag-control register: set bits keep flags clear
     uint8_t irq_state;
+
+    // Bit per FM channel: every operator keyed off and fully attenuated, so
+    // the channel gives 0 until a key-on.
+    uint8_t fm_silent;
+    uint8_t fm_keyed;           // bit per FM channel: some operator keyed on
+    // 1 (as constructed): channels that cannot be heard skip their operator
+    // and tone-edge work, with every counter kept as if it had been done.
+    // Tests clear it to compare against the full work.
+    uint8_t skip_silent;
 };
 
 void chip_construct(ym2610_chip* chip, ym2610_interface* intf, uint32_t channel_mask);

@@ -84,6 +84,21 @@ void key_off(ym_fm_operator& op) {
     op.env_state = ym_env_release;
 }
 
+// Keyed off, released to full attenuation and not inverted: the operator
+// gives 0 whatever its phase, and its envelope stays where it is, until a
+// key-on restarts both.
+inline bool operator_silent(const ym_fm_operator& op) {
+    return !op.key && op.env_state == ym_env_release && op.env_att >= 1023 && !op.ssg_invert;
+}
+
+inline void advance_phases(ym_fm_channel& c, uint32_t lfo_step) {
+    uint32_t pm = pm_table[c.pms][lfo_step];
+    for (auto& op : c.op) {
+        uint32_t inc = c.pms ? uint32_t((uint64_t(op.phase_inc) * pm) >> 16) : op.phase_inc;
+        op.phase = (op.phase + inc) & 0xFFFFF;
+    }
+}
+
 inline uint32_t envelope_output(const ym_fm_operator& op) {
     uint32_t env = uint32_t(op.env_att);
     if (op.ssg_invert) env = (0x200 - env) & 0x3FF;
@@ -206,18 +221,26 @@ void fm_reset(ym2610_chip* chip) {
         }
         fm_update_frequency(chip, ch);
     }
+    chip->fm_silent = 0x3F;
+    chip->fm_keyed = 0;
 }
 
 static void key_on_write(ym2610_chip* chip, uint8_t data) {
     uint32_t low = data & 3;
     if (low == 3) return;
-    ym_fm_channel& c = chip->fm[low + ((data & 4) ? 3 : 0)];
+    const uint32_t ch = low + ((data & 4) ? 3 : 0);
+    ym_fm_channel& c = chip->fm[ch];
     for (int i = 0; i < 4; i++) {
         if (data & (0x10 << i))
             key_on(c.op[i]);
         else
             key_off(c.op[i]);
     }
+    const uint8_t bit = uint8_t(1u << ch);
+    const bool keyed = c.op[0].key | c.op[1].key | c.op[2].key | c.op[3].key;
+    chip->fm_keyed = keyed ? uint8_t(chip->fm_keyed | bit) : uint8_t(chip->fm_keyed & ~bit);
+    // A key-off alone leaves the envelopes to release first.
+    if (keyed) chip->fm_silent = uint8_t(chip->fm_silent & ~bit);
 }
 
 void fm_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data) {
@@ -296,9 +319,16 @@ void fm_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data) {
 
 void fm_clock_envelopes(ym2610_chip* chip) {
     uint32_t counter = ++chip->eg_counter;
+    // A silent channel's envelopes stay where they are until a key-on.
+    const uint32_t ticking = chip->channel_mask & ~uint32_t(chip->skip_silent ? chip->fm_silent : 0);
     for (uint32_t ch = 0; ch < 6; ch++) {
-        if (!(chip->channel_mask & (1u << ch))) continue;
-        for (auto& op : chip->fm[ch].op) envelope_tick(op, counter);
+        if (!(ticking & (1u << ch))) continue;
+        ym_fm_operator* op = chip->fm[ch].op;
+        for (int i = 0; i < 4; i++) envelope_tick(op[i], counter);
+        // Only a key-on ends the silence, and it clears the bit itself.
+        if (!(chip->fm_keyed & (1u << ch)) && operator_silent(op[0]) && operator_silent(op[1]) &&
+            operator_silent(op[2]) && operator_silent(op[3]))
+            chip->fm_silent = uint8_t(chip->fm_silent | (1u << ch));
     }
 }
 
@@ -308,8 +338,21 @@ void fm_generate(ym2610_chip* chip, int32_t* left, int32_t* right) {
         chip->lfo_phase += chip->lfo_inc_table[chip->lfo_rate];
         step = chip->lfo_phase >> 25;
     }
+    const uint32_t silent = chip->channel_mask & (chip->skip_silent ? chip->fm_silent : 0);
+    if (silent) {
+        for (uint32_t ch = 0; ch < 6; ch++) {
+            if (!(silent & (1u << ch))) continue;
+            // What the operators would have given: S1's zero output shifts
+            // into the feedback history, and the phases run on.
+            ym_fm_channel& c = chip->fm[ch];
+            c.fb_out[1] = c.fb_out[0];
+            c.fb_out[0] = 0;
+            advance_phases(c, step);
+        }
+    }
+    const uint32_t sounding = chip->channel_mask & ~silent;
     for (uint32_t ch = 0; ch < 6; ch++) {
-        if (!(chip->channel_mask & (1u << ch))) continue;
+        if (!(sounding & (1u << ch))) continue;
         ym_fm_channel& c = chip->fm[ch];
         uint32_t am = am_table[c.ams][step];
         uint32_t att[4];
@@ -338,11 +381,6 @@ void fm_generate(ym2610_chip* chip, int32_t* left, int32_t* right) {
         if (out < -8192) out = -8192;
         if (c.left) *left += out;
         if (c.right) *right += out;
-
-        uint32_t pm = pm_table[c.pms][step];
-        for (auto& op : c.op) {
-            uint32_t inc = c.pms ? uint32_t((uint64_t(op.phase_inc) * pm) >> 16) : op.phase_inc;
-            op.phase = (op.phase + inc) & 0xFFFFF;
-        }
+        advance_phases(c, step);
     }
 }

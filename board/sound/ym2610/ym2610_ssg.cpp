@@ -43,6 +43,26 @@ void envelope_step(ym_ssg_state& s, uint8_t shape) {
     }
 }
 
+// Level 0-31 of a channel: its fixed volume, or the envelope's.
+inline uint32_t channel_level(uint8_t vol, uint32_t env_level) {
+    return (vol & 0x10) ? env_level : ((vol & 15) ? (vol & 15) * 2u + 1 : 0);
+}
+
+// The tone's edges over one output period without measuring its high time:
+// the count and the output level end as the integration below leaves them.
+void skip_tone_edges(ym_ssg_state& s, int ch, int32_t window) {
+    const int32_t count = s.tone_count[ch];
+    if (count > window) {
+        s.tone_count[ch] = count - window;
+        return;
+    }
+    const uint32_t period = s.tone_period[ch];
+    const uint32_t rest = uint32_t(window - count);
+    const uint32_t more = rest / period;
+    s.tone_out[ch] ^= uint8_t((more + 1) & 1);
+    s.tone_count[ch] = int32_t(period - (rest - more * period));
+}
+
 }  // namespace
 
 void ssg_reset(ym2610_chip* chip) {
@@ -90,7 +110,9 @@ void ssg_write(ym2610_chip* chip, uint8_t reg, uint8_t data) {
 int32_t ssg_generate(ym2610_chip* chip) {
     ym_ssg_state& s = chip->ssg;
     const uint8_t* r = chip->regs;
-    const int32_t window = int32_t(chip->clocks_per_output);
+    // One output period; a constant, so that the averaging below divides by
+    // multiplying.
+    constexpr int32_t window = int32_t(ym_clocks_per_output);
 
     s.noise_count -= window;
     while (s.noise_count <= 0) {
@@ -108,9 +130,22 @@ int32_t ssg_generate(ym2610_chip* chip) {
     }
     uint32_t env_level = uint32_t(s.env_step) ^ s.env_mask;
 
-    uint8_t mixer = r[7];
+    const uint8_t mixer = r[7];
+    const bool skip = chip->skip_silent;
     int32_t sum = 0;
     for (int ch = 0; ch < 3; ch++) {
+        bool tone_off = mixer & (1 << ch);
+        bool noise_off = mixer & (8 << ch);
+        // Nothing when the noise gates the channel off or the level is 0.
+        uint32_t level = (noise_off || noise) ? channel_level(r[8 + ch], env_level) : 0;
+        bool heard = level != 0;
+        if (skip && (!heard || tone_off)) {
+            // Silent, or at its full level with the tone off: either way the
+            // tone's high time is not needed.
+            skip_tone_edges(s, ch, window);
+            if (heard) sum += level_table[level];
+            continue;
+        }
         // Time the square wave is high within this output period.
         int32_t remaining = window, high = 0;
         while (s.tone_count[ch] <= remaining) {
@@ -122,12 +157,8 @@ int32_t ssg_generate(ym2610_chip* chip) {
         if (s.tone_out[ch]) high += remaining;
         s.tone_count[ch] -= remaining;
 
-        bool tone_off = mixer & (1 << ch);
-        bool noise_off = mixer & (8 << ch);
-        if (!noise_off && !noise) continue;
+        if (!heard) continue;
         int32_t on_time = tone_off ? window : high;
-        uint8_t vol = r[8 + ch];
-        uint32_t level = (vol & 0x10) ? env_level : ((vol & 15) ? (vol & 15) * 2u + 1 : 0);
         sum += level_table[level] * on_time / window;
     }
     return sum;
