@@ -26,8 +26,10 @@ struct run_result {
     std::string err;
 };
 
-// signal_after_ms > 0 sends SIGTERM that long after the start (and again
-// never): the run is to end by itself. A run still going after timeout_ms
+// signal_after_ms > 0 sends SIGTERM that long after the start-up banner
+// (and again never): the run is to end by itself. Counting from the banner
+// rather than the spawn keeps a loaded machine's slow start-up from
+// meeting the signal before the run's handler is in place. A run still going after timeout_ms
 // is killed, and its result says so, so a hang fails the test instead of
 // stopping the suite.
 inline run_result run(const std::vector<std::string>& args, int signal_after_ms = 0, int timeout_ms = 120000) {
@@ -57,10 +59,13 @@ inline run_result run(const std::vector<std::string>& args, int signal_after_ms 
         return int(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
     };
     bool signalled = signal_after_ms <= 0, killed = false;
+    int signal_at_ms = timeout_ms;  // set once the banner is seen
     run_result r{-1, ""};
     char chunk[4096];
     for (;;) {
-        int wait_ms = (signalled ? timeout_ms : std::min(timeout_ms, signal_after_ms)) - elapsed_ms();
+        if (!signalled && signal_at_ms == timeout_ms && r.err.find("[varnixrecomp]") != std::string::npos)
+            signal_at_ms = std::min(timeout_ms, elapsed_ms() + signal_after_ms);
+        int wait_ms = (signalled ? timeout_ms : signal_at_ms) - elapsed_ms();
         pollfd readable{pipe_fds[0], POLLIN, 0};
         int ready = poll(&readable, 1, std::max(wait_ms, 0));
         if (ready > 0) {
@@ -69,7 +74,7 @@ inline run_result run(const std::vector<std::string>& args, int signal_after_ms 
             r.err.append(chunk, size_t(got));
         } else if (ready < 0 && errno != EINTR) {
             break;
-        } else if (ready == 0 && !signalled && elapsed_ms() >= signal_after_ms) {
+        } else if (ready == 0 && !signalled && elapsed_ms() >= signal_at_ms && signal_at_ms < timeout_ms) {
             kill(pid, SIGTERM);
             signalled = true;
         } else if (ready == 0 && elapsed_ms() >= timeout_ms) {
