@@ -2,10 +2,10 @@
 # system ROM assembled at 0xC00000 into ROM_DIR/sysbios-e2.rom (each word's
 # bytes swapped, as the loader expects), translated with the descriptor.
 # Object files are named after the sources so that two modules built in one
-# directory do not clash.
+# directory do not clash. DEPENDS names further ROM files the descriptor reads.
 function(vx_case_module name)
   cmake_parse_arguments(PARSE_ARGV 1 C "STRICT" "ROM_DIR;CASES;SYSTEM;BIN;DESCRIPTOR;DESCRIPTOR_SOURCE;FILES"
-                        "ROOTS")
+                        "ROOTS;DEPENDS")
   set(work ${CMAKE_CURRENT_BINARY_DIR})
   get_filename_component(cases_stem ${C_CASES} NAME_WE)
   get_filename_component(system_stem ${C_SYSTEM} NAME_WE)
@@ -37,25 +37,33 @@ function(vx_case_module name)
     ROOTS ${C_ROOTS}
     FILES ${C_FILES}
     ${strict}
-    DEPENDS ${C_ROM_DIR}/${C_BIN} ${C_ROM_DIR}/sysbios-e2.rom)
+    DEPENDS ${C_ROM_DIR}/${C_BIN} ${C_ROM_DIR}/sysbios-e2.rom ${C_DEPENDS})
 endfunction()
 
 # A test of a case module: SOURCES, the shared fixture and the quiet
 # neighbours, linked with the module, the support library and the runtime
-# (with the interpreter and the comparison harness when INTERP), the ROM
-# directory handed in as the definition ROM_DEFINE, registered under LABEL.
+# (with the interpreter and the comparison harness when INTERP, the real
+# disassembler when DISASM), the ROM directory handed in as the definition
+# ROM_DEFINE, registered under LABEL.
 function(vx_case_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 C "INTERP" "MODULE;ROM_DEFINE;ROM_DIR;LABEL" "SOURCES;INCLUDES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 C "INTERP;DISASM" "MODULE;ROM_DEFINE;ROM_DIR;LABEL" "SOURCES;INCLUDES;LIBS")
   add_executable(${target} ${C_SOURCES} ${VX_CASES_DIR}/case_fixture.cpp ${VX_CASES_DIR}/quiet_doubles.cpp)
+  if(NOT C_DISASM)
+    target_sources(${target} PRIVATE ${VX_CASES_DIR}/quiet_disasm.cpp)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${VX_CASES_DIR} ${C_INCLUDES})
   target_compile_definitions(${target} PRIVATE ${C_ROM_DEFINE}="${C_ROM_DIR}")
+  # The runtime and its neighbours call one another.
+  set(group vx_runtime)
   if(C_INTERP)
     target_sources(${target} PRIVATE ${VX_CASES_DIR}/compare_harness.cpp)
-    set(runtime "$<LINK_GROUP:RESCAN,vx_runtime,vx_interp>")
-  else()
-    set(runtime vx_runtime)
+    list(APPEND group vx_interp)
   endif()
-  target_link_libraries(${target} PRIVATE ${C_MODULE} vx_recompiled_support ${C_LIBS} ${runtime}
+  if(C_DISASM)
+    list(APPEND group vx_disasm)
+  endif()
+  list(JOIN group "," members)
+  target_link_libraries(${target} PRIVATE ${C_MODULE} vx_recompiled_support ${C_LIBS} "$<LINK_GROUP:RESCAN,${members}>"
     GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${C_LABEL})
 endfunction()
