@@ -471,33 +471,22 @@ TEST_F(verify_test, latches_and_bank_switches_reach_the_rerun_as_they_happen_and
     };
     std::vector<fetched> fetches;
     auto fetch = [&fetches] { fetches.push_back({interp_fetch16(0x000000), interp_fetch32(0x200000) >> 16}); };
-    interp.steps = {
-        [&] {
-            fetch();
-            interp_write8(0x3A0013, interp.d[0]);
-        },
-        [&] {
-            fetch();
-            interp_write8(0x3A001D, interp.d[0]);
-        },
-        [&] {
-            fetch();
-            interp.d[1] = interp_read16(0x000000);
-        },
-        [&] {
-            fetch();
-            interp_write16(0xD00010, interp.d[1]);
-        },
-        [&] {
-            fetch();
-            interp_write8(0x2FFFF0, interp.d[0]);
-        },
-        [&] {
-            fetch();
+    const std::vector<std::function<void()>> accesses = {
+        [] { interp_write8(0x3A0013, interp.d[0]); },
+        [] { interp_write8(0x3A001D, interp.d[0]); },
+        [] { interp.d[1] = interp_read16(0x000000); },
+        [] { interp_write16(0xD00010, interp.d[1]); },
+        [] { interp_write8(0x2FFFF0, interp.d[0]); },
+        [] {
             interp.d[2] = interp_read16(0x200000);
             interp.pc = 0x1024;
         },
     };
+    for (const auto& access : accesses)
+        interp.steps.push_back([&fetch, access] {
+            fetch();
+            access();
+        });
     std::string report = verify(latch_block, 0x1000);
     EXPECT_EQ(report, "");
     EXPECT_EQ(live_page_0_in_block, nullptr);  // the block ran on empty tables

@@ -117,6 +117,11 @@ def interesting(size):
     return next64() & top
 
 
+def top_byte():
+    # Bits 24 to 31 of an address reach no memory; now and then they are set.
+    return below(256) << 24 if chance(20) else 0
+
+
 def disp(lo, hi):
     d = between(lo, hi)
     if not chance(12):
@@ -161,7 +166,7 @@ def operand(ctx, size, modes, write):
     if m == 'l':
         if not write and chance(30):
             return '(0x%06x).l' % disp(0x100, 0x7FFFF)
-        return '(0x%06x).l' % disp(0x100000, 0x10DFFF)
+        return '(0x%08x).l' % (top_byte() | disp(0x100000, 0x10DFFF))
     if m == 'p':
         return '.%+d(%%pc)' % disp(-64, 200)
     if m == 'q':
@@ -634,7 +639,7 @@ def snippet(seed, index):
     ctx = new_ctx('%d_' % index)
     start = {
         'd': [interesting('l') for _ in range(8)],
-        'a': [(0x102000 + disp(0, 0x9000)) for _ in range(4)] + [interesting('l') for _ in range(3)],
+        'a': [top_byte() | (0x102000 + disp(0, 0x9000)) for _ in range(4)] + [interesting('l') for _ in range(3)],
         'sp': 0x10F000 - 2 * below(64),
         'ccr': below(32),
         'step': pick([0, 0, 0, 24, 60, 150]),
@@ -694,7 +699,9 @@ def main(argv):
     elif len(argv) == 3 and argv[1] == 'show':
         lines, start, families = snippet(int(argv[2]), 0)
         print('\n'.join(lines))
-        print('| start: %s' % start)
+        print('| start: D0-D7 %s' % ' '.join('%08X' % v for v in start['d']))
+        print('|        A0-A6 %s, A7 %06X, CCR %02X (XNZVC), steps of %s clocks' % (
+            ' '.join('%08X' % v for v in start['a']), start['sp'], start['ccr'], start['step'] or 'unlimited'))
         print('| families: %s' % ' '.join(families))
     else:
         sys.exit(__doc__)
