@@ -239,7 +239,7 @@ void sound_sync() {
         sound_board_step();
         // Loops and waits all come back to an address at or below the one
         // they left.
-        if (sound_z80.pc <= from) z80_idle_after_backward_step(from, target);
+        if (sound_z80.pc <= from && z80_clock >= z80_idle_next_look) z80_idle_after_backward_step(from, target);
     }
 }
 

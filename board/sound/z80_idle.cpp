@@ -13,6 +13,8 @@
 // counted rather than run.
 #include "board/sound/z80_idle.h"
 
+#include <algorithm>
+
 #include "board/sound/sound_board.h"
 
 bool z80_idle_skip_enabled = true;
@@ -24,12 +26,9 @@ constexpr int max_body = 16;       // instructions, the closing jump included
 constexpr int max_code = 48;       // bytes
 
 struct idle_loop {
-    uint16_t head, jump;           // the loop's start, the closing jump's address
-    bool used;
+    uint32_t key;                  // the loop's start, and the closing jump's address above it
     bool eligible;
     bool code_may_change;          // some byte lies in a bank window or in RAM
-    uint8_t backoff;               // arrivals to let pass after the loop last failed to settle
-    uint8_t wait;                  // of those, still to let pass
     uint8_t count;
     uint8_t length;
     uint16_t next_pc[max_body];    // pc after each instruction while the loop goes on
@@ -37,7 +36,11 @@ struct idle_loop {
 };
 
 constexpr int cache_size = 64;
+// No loop closes below its start, so this key stands for an empty slot.
+constexpr uint32_t no_loop = 1;
 idle_loop cache[cache_size];
+
+inline uint32_t loop_key(uint16_t head, uint16_t jump) { return uint32_t(jump) << 16 | head; }
 
 inline uint8_t peek(uint16_t a) { return z80_mem_read(nullptr, a); }
 
@@ -111,9 +114,7 @@ bool closes_loop(uint16_t head, uint16_t jump) {
 
 void decode_loop(idle_loop& e, uint16_t head, uint16_t jump) {
     e = idle_loop{};
-    e.used = true;
-    e.head = head;
-    e.jump = jump;
+    e.key = loop_key(head, jump);
     uint16_t a = head;
     for (int k = 0; k < max_body; ++k) {
         const body_op d = decode(a);
@@ -141,17 +142,24 @@ void decode_loop(idle_loop& e, uint16_t head, uint16_t jump) {
     }
 }
 
-idle_loop* find_loop(uint16_t head, uint16_t jump) {
-    idle_loop& e = cache[(head ^ (jump << 2)) & (cache_size - 1)];
-    if (e.used && e.head == head && e.jump == jump) {
-        bool same = true;
-        if (e.code_may_change)
-            for (int b = 0; b < e.length && same; ++b) same = e.code[b] == peek(uint16_t(head + b));
-        if (same) return &e;
-    }
+[[gnu::noinline]] bool code_unchanged(const idle_loop& e, uint16_t head) {
+    for (int b = 0; b < e.length; ++b)
+        if (e.code[b] != peek(uint16_t(head + b))) return false;
+    return true;
+}
+
+[[gnu::noinline]] idle_loop* decode_into(idle_loop& e, uint16_t head, uint16_t jump) {
     if (!closes_loop(head, jump)) return nullptr;
     decode_loop(e, head, jump);
     return &e;
+}
+
+// Called on every backward step: the common case, a loop already seen in
+// code that cannot change, is a lookup and a compare.
+inline idle_loop* find_loop(uint16_t head, uint16_t jump) {
+    idle_loop& e = cache[(head ^ (jump << 2)) & (cache_size - 1)];
+    if (e.key == loop_key(head, jump) && (!e.code_may_change || code_unchanged(e, head))) return &e;
+    return decode_into(e, head, jump);
 }
 
 // The whole record but the clock and R.
@@ -188,40 +196,26 @@ void pass_over(int64_t n, int64_t period, uint32_t r_per_period) {
 }
 
 // HALT: 4 clocks and one R count a step until an interrupt is taken; none
-// can be while nothing is pending or allowed.
-void pass_over_halt(int64_t target) {
+// can be while nothing is pending or allowed. False when one is due.
+[[gnu::noinline]] bool pass_over_halt(int64_t target) {
     const bool irq = (ym_timer_status & 3) != 0;
-    if (sound_z80.nmi_request || sound_z80.ei_delay || (sound_z80.iff1 && irq)) return;
+    if (sound_z80.nmi_request || sound_z80.ei_delay || (sound_z80.iff1 && irq)) return false;
     pass_over(whole_periods_before_next_event(4, target), 4, 1);
     sound_z80.int_line = irq;
+    return true;
 }
 
-}  // namespace
-
-void z80_idle_reset() {
-    for (idle_loop& e : cache) e.used = false;
-}
-
-void z80_idle_after_backward_step(uint16_t from, int64_t target) {
-    if (!z80_idle_skip_enabled) return;
-    if (sound_z80.halted) {
-        pass_over_halt(target);
-        return;
-    }
-    idle_loop* loop = find_loop(sound_z80.pc, from);
-    if (!loop || !loop->eligible) return;
-    if (loop->wait) {
-        --loop->wait;
-        return;
-    }
-    for (int tries = 1;; ++tries) {
-        // At the loop's start: one iteration, stepped as the catch-up steps.
+// At the loop's start: confirms that it has settled by stepping one
+// iteration (two, if the first pass after entering differs), then passes
+// over the ones that follow. False when it did not settle or left.
+[[gnu::noinline]] bool settle_and_pass_over(const idle_loop& loop, int64_t target) {
+    for (int tries = 0; tries < 2; ++tries) {
         const z80_cpu start = sound_z80;
         const int64_t a_expiry = ym_timer_a_expiry, b_expiry = ym_timer_b_expiry;
-        for (int k = 0; k < loop->count; ++k) {
-            if (z80_clock >= target) return;
+        for (int k = 0; k < loop.count; ++k) {
+            if (z80_clock >= target) return true;  // the catch-up ends here in any case
             sound_board_step();
-            if (sound_z80.pc != loop->next_pc[k]) return;  // it left the loop
+            if (sound_z80.pc != loop.next_pc[k]) return false;  // it left the loop
         }
         // A timer that expired during the iteration may have raised its
         // flag only after the last instruction had seen the old one.
@@ -229,16 +223,37 @@ void z80_idle_after_backward_step(uint16_t from, int64_t target) {
             const int64_t period = int64_t(uint32_t(sound_z80.cycles - start.cycles));
             const uint32_t r_per_period = uint32_t((sound_z80.r - start.r) & 0x7F);
             pass_over(whole_periods_before_next_event(period, target), period, r_per_period);
-            loop->backoff = 0;
-            return;
-        }
-        // Not settled: the first pass after entering, or a loop that counts.
-        // One more try; then such a loop is looked at less and less often,
-        // so that one that never settles costs next to nothing.
-        if (tries == 2) {
-            loop->backoff = uint8_t(loop->backoff < 32 ? 2 * loop->backoff + 1 : 63);
-            loop->wait = loop->backoff;
-            return;
+            return true;
         }
     }
+    return false;  // a loop that counts, or one that swaps registers to and fro
+}
+
+// Backward steps that lead to nothing are looked at less and less often,
+// so that busy code (loops that count, returns, block repeats) pays next to
+// nothing; the first idle loop or wait found looks at every one again.
+constexpr int64_t max_look_gap = 1024;
+int64_t look_gap;
+
+}  // namespace
+
+int64_t z80_idle_next_look = INT64_MIN;
+
+void z80_idle_reset() {
+    for (idle_loop& e : cache) e.key = no_loop;
+    look_gap = 0;
+    z80_idle_next_look = INT64_MIN;
+}
+
+void z80_idle_after_backward_step(uint16_t from, int64_t target) {
+    if (!z80_idle_skip_enabled) return;
+    bool idle;
+    if (sound_z80.halted) {
+        idle = pass_over_halt(target);
+    } else {
+        const idle_loop* loop = find_loop(sound_z80.pc, from);
+        idle = loop && loop->eligible && settle_and_pass_over(*loop, target);
+    }
+    look_gap = idle ? 0 : std::min(2 * look_gap + 16, max_look_gap);
+    z80_idle_next_look = z80_clock + look_gap;
 }

@@ -14,6 +14,8 @@ extern uint64_t z80_idle_skipped_clocks;  // Z80 clocks passed over without step
 void z80_idle_reset();
 
 // Called by the catch-up after a step that left pc at or below `from`, the
-// address the step started at. It may step further itself and pass over
-// whole iterations, never to or past `target` or the next timer expiry.
+// address the step started at, once z80_clock has reached
+// z80_idle_next_look. It may step further itself and pass over whole
+// iterations, never to or past `target` or the next timer expiry.
+extern int64_t z80_idle_next_look;
 void z80_idle_after_backward_step(uint16_t from, int64_t target);
