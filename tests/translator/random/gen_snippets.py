@@ -208,6 +208,14 @@ def reg_list(regs):
 
 
 def f_movem(ctx):
+    if chance(8):
+        # An empty register list: the 68000 still forms the address and,
+        # for (An)+ and -(An), writes An back unchanged.
+        base = pick(PTRS)
+        n = int(base[2])
+        emit(ctx, pick(['.word 0x%04x,0x0000' % (0x4CD8 + n), '.word 0x%04x,0x0000' % (0x48E0 + n),
+                        '.word 0x%04x,0x0000' % (0x4C90 + n), '.word 0x%04x,0x0000' % (0x4890 + n)]))
+        return
     s = size_wl()
     if chance(50):
         regs = '/'.join(reg_list(DREGS + AREGS))
@@ -310,6 +318,12 @@ def f_arith(ctx):
 
 
 def f_muldiv(ctx):
+    if chance(10):
+        # 0x80000000 / -1: an overflow, which no host division may decide.
+        d = dst_dreg(ctx)
+        emit(ctx, 'move.l #0x80000000,%s' % d)
+        emit(ctx, 'divs.w #-1,%s' % d)
+        return
     op = pick(['mulu', 'muls', 'divu', 'divs'])
     src = '#0' if op.startswith('div') and chance(15) else operand(ctx, 'w', DATA, False)
     emit(ctx, '%s.w %s,%s' % (op, src, dst_dreg(ctx)))
