@@ -14,7 +14,7 @@ struct chip_pair {
     explicit chip_pair(const std::vector<uint8_t>& rom) {
         full.host.rom = rom;
         skipping.host.rom = rom;
-        full.chip.skip_silent = 0;
+        full.chip.skip.enabled = 0;
     }
     void write(uint32_t port, uint8_t value) {
         chip_write(&full.chip, port, value);
@@ -39,11 +39,14 @@ struct chip_pair {
         }
         return true;
     }
-    // Every byte of the chip but its host and the switch itself.
+    // Every byte of the chip but its host and the skipping's own
+    // bookkeeping, once a copy's skipped channels have caught up (the chip
+    // itself goes on waiting until its next register write).
     bool same_state() const {
         ym2610_chip copy = skipping.chip;
+        chip_catch_up_skipped(&copy);
         copy.intf = full.chip.intf;
-        copy.skip_silent = full.chip.skip_silent;
+        copy.skip = full.chip.skip;
         return std::memcmp(&copy, &full.chip, sizeof copy) == 0;
     }
 };
@@ -97,7 +100,7 @@ public:
     void write_one(chip_pair& pair) {
         uint32_t part = next(2);
         uint8_t reg, value = uint8_t(next(256));
-        switch (next(12)) {
+        switch (next(13)) {
         case 0: case 1: case 2:  // key on and off, any channel code
             reg = 0x28;
             part = 0;
@@ -109,27 +112,35 @@ public:
             if ((reg & 0xF0) == 0x90 && next(3)) value = 0;
             break;
         }
-        case 5:  // frequency, algorithm, feedback, pan and LFO sensitivity
-            reg = uint8_t(0xA0 + next(0x18));
+        case 5: {  // a frequency, latch first, channel 3's operator ones too
+            const uint8_t base = (part == 0 && next(3) == 0) ? 0xA8 : 0xA0;
+            const uint8_t c = uint8_t(next(3));
+            pair.write(part ? 2 : 0, uint8_t(base + 4 + c));
+            pair.write(part ? 3 : 1, uint8_t(next(0x40)));
+            reg = uint8_t(base + c);
             break;
-        case 6:  // LFO, channel 3 mode
+        }
+        case 6:  // algorithm, feedback, pan and LFO sensitivity
+            reg = uint8_t(0xB0 + next(7));
+            break;
+        case 7:  // LFO, channel 3 mode
             reg = next(2) ? 0x22 : 0x27;
             part = 0;
             if (reg == 0x27) value &= 0xC0;
             break;
-        case 7: case 8:  // SSG: levels often 0, the envelope now and then
+        case 8: case 9:  // SSG: levels often 0, the envelope now and then
             reg = uint8_t(next(14));
             part = 0;
             if (reg >= 8 && reg <= 10) value = next(3) == 0 ? 0 : uint8_t(value & 0x1F);
             if (reg == 6 || reg == 11) value = uint8_t(value & 0x1F);
             break;
-        case 9:  // ADPCM-A in the sample ROM
+        case 10:  // ADPCM-A in the sample ROM
             reg = uint8_t(next(0x30));
             part = 1;
             if (reg >= 0x18 && reg < 0x20) value = 0;
             if (reg >= 0x28) value = 0;
             break;
-        case 10:  // ADPCM-B and the flag control
+        case 11:  // ADPCM-B and the flag control
             reg = uint8_t(0x10 + next(0x0D));
             part = 0;
             if (reg == 0x13 || reg == 0x15) value = 0;

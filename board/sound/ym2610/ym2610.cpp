@@ -23,7 +23,7 @@ void chip_construct(ym2610_chip* chip, ym2610_interface* intf, uint32_t channel_
     chip->intf = intf;
     chip->channel_mask = channel_mask & 0x3F;
     chip->output_mode = 2;
-    chip->skip_silent = 1;
+    chip->skip.enabled = 1;
     if (intf) intf->engine = chip;
     chip_update_output_mode(chip);
     chip_reset(chip);
@@ -55,14 +55,23 @@ void chip_reset(ym2610_chip* chip) {
     chip->end_flags = 0;
     chip->end_flag_mask = 0;
     chip->irq_state = 0;
+    chip->outputs = 0;
+    chip->skip.fm_held = 0;
+    chip->skip.ssg_held = 0;
     fm_reset(chip);
     ssg_reset(chip);
     adpcm_reset(chip);
 }
 
+void chip_catch_up_skipped(ym2610_chip* chip) {
+    fm_catch_up_phases(chip);
+    ssg_catch_up_tones(chip);
+}
+
 void chip_mode_write(ym2610_chip* chip, uint8_t data) {
     // Bits 6 and 7 select channel 3's separate operator frequencies; the
     // timer bits belong to the board, which runs the timers.
+    fm_catch_up_phases(chip);
     chip->regs[0x27] = data;
     chip->ch3_special = (data & 0xC0) != 0;
     fm_update_frequency(chip, 2);
@@ -136,4 +145,5 @@ void chip_generate(ym2610_chip* chip, int32_t out[3]) {
     out[0] = left;
     out[1] = right;
     out[2] = ssg_generate(chip);
+    chip->outputs++;
 }

@@ -128,10 +128,18 @@ struct ym2610_chip {
     // the channel gives 0 until a key-on.
     uint8_t fm_silent;
     uint8_t fm_keyed;           // bit per FM channel: some operator keyed on
-    // 1 (as constructed): channels that cannot be heard skip their operator
-    // and tone-edge work, with every counter kept as if it had been done.
-    // Tests clear it to compare against the full work.
-    uint8_t skip_silent;
+    uint64_t outputs;           // outputs generated since the reset
+
+    // Channels that cannot be heard skip their work; their counters are
+    // brought up to date when a register write could change them
+    // (chip_catch_up_skipped).
+    struct skip_state {
+        uint8_t enabled;        // 1 as constructed; tests clear it to compare against the full work
+        uint8_t fm_held;        // FM channels whose phases wait, silent and without vibrato
+        uint8_t ssg_held;       // SSG channels at fixed level 0 whose tone waits
+        uint64_t fm_since[6];   // the output each waiting FM channel's phases stand at
+        uint64_t ssg_since[3];  // the same for the SSG tones
+    } skip;
 };
 
 void chip_construct(ym2610_chip* chip, ym2610_interface* intf, uint32_t channel_mask);
@@ -144,6 +152,9 @@ uint8_t chip_read(ym2610_chip* chip, uint32_t port);
 void chip_generate(ym2610_chip* chip, int32_t out[3]);
 void chip_mode_write(ym2610_chip* chip, uint8_t data);
 void chip_check_interrupt(ym2610_chip* chip);
+// Brings the phases and tone counters of skipped channels up to date, as if
+// every output had done their work.
+void chip_catch_up_skipped(ym2610_chip* chip);
 
 // Parts of the chip, in their own files.
 void fm_build_tables();
@@ -152,9 +163,11 @@ void fm_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data);
 void fm_update_frequency(ym2610_chip* chip, uint32_t ch);
 void fm_generate(ym2610_chip* chip, int32_t* left, int32_t* right);
 void fm_clock_envelopes(ym2610_chip* chip);
+void fm_catch_up_phases(ym2610_chip* chip);
 void ssg_reset(ym2610_chip* chip);
 void ssg_write(ym2610_chip* chip, uint8_t reg, uint8_t data);
 int32_t ssg_generate(ym2610_chip* chip);
+void ssg_catch_up_tones(ym2610_chip* chip);
 void adpcm_build_tables();
 void adpcm_reset(ym2610_chip* chip);
 void adpcm_a_write(ym2610_chip* chip, uint8_t reg, uint8_t data);

@@ -244,6 +244,9 @@ static void key_on_write(ym2610_chip* chip, uint8_t data) {
 }
 
 void fm_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data) {
+    // Frequencies, keys, vibrato and the LFO may change: the waiting phases
+    // catch up under the settings they ran with.
+    fm_catch_up_phases(chip);
     if (reg < 0x30) {
         if (part != 0) return;
         if (reg == 0x22) {
@@ -320,7 +323,7 @@ void fm_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data) {
 void fm_clock_envelopes(ym2610_chip* chip) {
     uint32_t counter = ++chip->eg_counter;
     // A silent channel's envelopes stay where they are until a key-on.
-    const uint32_t ticking = chip->channel_mask & ~uint32_t(chip->skip_silent ? chip->fm_silent : 0);
+    const uint32_t ticking = chip->channel_mask & ~uint32_t(chip->skip.enabled ? chip->fm_silent : 0);
     for (uint32_t ch = 0; ch < 6; ch++) {
         if (!(ticking & (1u << ch))) continue;
         ym_fm_operator* op = chip->fm[ch].op;
@@ -332,26 +335,49 @@ void fm_clock_envelopes(ym2610_chip* chip) {
     }
 }
 
+void fm_catch_up_phases(ym2610_chip* chip) {
+    for (uint32_t ch = 0; ch < 6; ch++) {
+        if (!(chip->skip.fm_held & (1u << ch))) continue;
+        ym_fm_channel& c = chip->fm[ch];
+        const uint64_t n = chip->outputs - chip->skip.fm_since[ch];
+        for (auto& op : c.op) op.phase = uint32_t((op.phase + n * op.phase_inc) & 0xFFFFF);
+        // S1 gave 0 all along.
+        if (n >= 2) {
+            c.fb_out[0] = c.fb_out[1] = 0;
+        } else if (n == 1) {
+            c.fb_out[1] = c.fb_out[0];
+            c.fb_out[0] = 0;
+        }
+    }
+    chip->skip.fm_held = 0;
+}
+
 void fm_generate(ym2610_chip* chip, int32_t* left, int32_t* right) {
     uint32_t step = 0;
     if (chip->lfo_enable) {
         chip->lfo_phase += chip->lfo_inc_table[chip->lfo_rate];
         step = chip->lfo_phase >> 25;
     }
-    const uint32_t silent = chip->channel_mask & (chip->skip_silent ? chip->fm_silent : 0);
-    if (silent) {
-        for (uint32_t ch = 0; ch < 6; ch++) {
-            if (!(silent & (1u << ch))) continue;
-            // What the operators would have given: S1's zero output shifts
-            // into the feedback history, and the phases run on.
-            ym_fm_channel& c = chip->fm[ch];
-            c.fb_out[1] = c.fb_out[0];
-            c.fb_out[0] = 0;
-            advance_phases(c, step);
+    const uint32_t silent = chip->channel_mask & (chip->skip.enabled ? chip->fm_silent : 0);
+    const uint32_t running = silent & ~uint32_t(chip->skip.fm_held);
+    for (uint32_t ch = 0; running && ch < 6; ch++) {
+        if (!(running & (1u << ch))) continue;
+        ym_fm_channel& c = chip->fm[ch];
+        if (!(c.pms && chip->lfo_enable)) {
+            // Without vibrato the phases advance by the same step every
+            // output: they wait and catch up in one go.
+            chip->skip.fm_held = uint8_t(chip->skip.fm_held | (1u << ch));
+            chip->skip.fm_since[ch] = chip->outputs;
+            continue;
         }
+        // What the operators would have given: S1's zero output shifts into
+        // the feedback history, and the phases run on.
+        c.fb_out[1] = c.fb_out[0];
+        c.fb_out[0] = 0;
+        advance_phases(c, step);
     }
     const uint32_t sounding = chip->channel_mask & ~silent;
-    for (uint32_t ch = 0; ch < 6; ch++) {
+    for (uint32_t ch = 0; sounding && ch < 6; ch++) {
         if (!(sounding & (1u << ch))) continue;
         ym_fm_channel& c = chip->fm[ch];
         uint32_t am = am_table[c.ams][step];

@@ -48,17 +48,18 @@ inline uint32_t channel_level(uint8_t vol, uint32_t env_level) {
     return (vol & 0x10) ? env_level : ((vol & 15) ? (vol & 15) * 2u + 1 : 0);
 }
 
-// The tone's edges over one output period without measuring its high time:
-// the count and the output level end as the integration below leaves them.
-void skip_tone_edges(ym_ssg_state& s, int ch, int32_t window) {
-    const int32_t count = s.tone_count[ch];
-    if (count > window) {
-        s.tone_count[ch] = count - window;
+// The tone's edges over some master clocks without measuring its high time:
+// the count and the output level end as the integration below, run output
+// period by output period, leaves them.
+void skip_tone_edges(ym_ssg_state& s, int ch, uint64_t clocks) {
+    const int64_t count = s.tone_count[ch];
+    if (count > int64_t(clocks)) {
+        s.tone_count[ch] = int32_t(count - int64_t(clocks));
         return;
     }
-    const uint32_t period = s.tone_period[ch];
-    const uint32_t rest = uint32_t(window - count);
-    const uint32_t more = rest / period;
+    const uint64_t period = s.tone_period[ch];
+    const uint64_t rest = clocks - uint64_t(count);
+    const uint64_t more = rest / period;
     s.tone_out[ch] ^= uint8_t((more + 1) & 1);
     s.tone_count[ch] = int32_t(period - (rest - more * period));
 }
@@ -82,7 +83,18 @@ void ssg_reset(ym2610_chip* chip) {
     s.env_step = 0;
 }
 
+void ssg_catch_up_tones(ym2610_chip* chip) {
+    for (int ch = 0; ch < 3; ch++) {
+        if (!(chip->skip.ssg_held & (1u << ch))) continue;
+        const uint64_t n = chip->outputs - chip->skip.ssg_since[ch];
+        skip_tone_edges(chip->ssg, ch, n * ym_clocks_per_output);
+    }
+    chip->skip.ssg_held = 0;
+}
+
 void ssg_write(ym2610_chip* chip, uint8_t reg, uint8_t data) {
+    // A level or a period may change: the waiting tones catch up first.
+    ssg_catch_up_tones(chip);
     ym_ssg_state& s = chip->ssg;
     const uint8_t* r = chip->regs;
     switch (reg) {
@@ -131,9 +143,18 @@ int32_t ssg_generate(ym2610_chip* chip) {
     uint32_t env_level = uint32_t(s.env_step) ^ s.env_mask;
 
     const uint8_t mixer = r[7];
-    const bool skip = chip->skip_silent;
+    const bool skip = chip->skip.enabled;
     int32_t sum = 0;
     for (int ch = 0; ch < 3; ch++) {
+        if (skip && !(r[8 + ch] & 0x1F)) {
+            // A fixed level of 0 stays silent until a register write, which
+            // brings the tone up to date.
+            if (!(chip->skip.ssg_held & (1u << ch))) {
+                chip->skip.ssg_held = uint8_t(chip->skip.ssg_held | (1u << ch));
+                chip->skip.ssg_since[ch] = chip->outputs;
+            }
+            continue;
+        }
         bool tone_off = mixer & (1 << ch);
         bool noise_off = mixer & (8 << ch);
         // Nothing when the noise gates the channel off or the level is 0.
