@@ -1,5 +1,7 @@
 // The line renderer: backdrop, the sprites in sprite order, then the text
 // layer on top, for one raster line.
+#include <cstring>
+
 #include "board/video/video.h"
 #include "board/video/video_state.h"
 
@@ -149,6 +151,11 @@ void draw_text(int line, uint32_t raster, uint32_t* row, const uint32_t* colours
         const uint32_t tile = word & 0xFFF;
         if (!system && tile >= game_text_tile_count) continue;
         const uint8_t* src = tiles + tile * 64 + tile_row * 8;
+        // Most of the layer is blank: a row of eight transparent pixels is
+        // one zero word.
+        uint64_t pixels;
+        std::memcpy(&pixels, src, sizeof pixels);
+        if (pixels == 0) continue;
         const uint32_t* palette = colours + (word >> 12) * 16;
         uint32_t* out = row + 8 * c;
         for (int i = 0; i < 8; ++i)
