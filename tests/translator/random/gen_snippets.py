@@ -170,11 +170,11 @@ def operand(ctx, size, modes, write):
     if m == 'p':
         return '.%+d(%%pc)' % disp(-64, 200)
     if m == 'q':
-        # gas cannot encode a zero displacement here: the extension word
-        # sits 2 bytes into the instruction, 4 after a MOVEM mask or a bit
-        # number.
+        # gas takes a displacement of 0 or -1 here for a branch offset and
+        # refuses it: the extension word sits 2 bytes into the instruction,
+        # 4 after a MOVEM mask or a bit number.
         d = disp(-90, 90)
-        return '.%+d(%%pc,%s)' % (d if d not in (2, 4) else 6, index_reg())
+        return '.%+d(%%pc,%s)' % (d if d not in (1, 2, 3, 4) else 6, index_reg())
     return '#0x%x' % interesting(size)
 
 
@@ -508,6 +508,39 @@ def simple(ctx, keep=None):
     ctx['families'].add(fam)
 
 
+def computed(ctx, op, target, near):
+    """JMP or JSR to a label through (An), d16(An) or d8(An,Xn), and when the
+    label is a few bytes ahead through d8(PC,Xn) too."""
+    reg = pick(SCRATCH)
+
+    def at(offset):  # the label's address plus offset, as a LEA source
+        if isinstance(target, int):
+            return '(0x%06x).l' % (target + offset)
+        return '%s%+d(%%pc)' % (target, offset)
+
+    r = below(4 if near else 3)
+    if r == 0:
+        emit(ctx, 'lea %s,%s' % (at(0), reg))
+        emit(ctx, '%s (%s)' % (op, reg))
+    elif r == 1:
+        d = disp(-100, 100) & ~1
+        emit(ctx, 'lea %s,%s' % (at(-d), reg))
+        emit(ctx, '%s %d(%s)' % (op, d, reg))
+    elif r == 2:
+        index = dst_dreg(ctx)
+        k = 2 * between(-60, 60)
+        d = 2 * between(-20, 20)
+        emit(ctx, 'moveq #%d,%s' % (k, index))
+        emit(ctx, 'lea %s,%s' % (at(-k - d), reg))
+        emit(ctx, '%s %d(%s,%s.w)' % (op, d, reg, index))
+    else:
+        # The label lies past this instruction, so the displacement is never 0.
+        index = dst_dreg(ctx)
+        k = -2 * between(0, 10)
+        emit(ctx, 'moveq #%d,%s' % (k, index))
+        emit(ctx, '%s %s%+d(%%pc,%s.w)' % (op, target, -k, index))
+
+
 def f_flow(ctx):
     if ctx['depth'] > 0:
         simple(ctx)
@@ -545,9 +578,7 @@ def f_flow(ctx):
         elif k == 2:
             emit(ctx, 'jsr %s(%%pc)' % sub)
         else:
-            reg = pick(SCRATCH)
-            emit(ctx, 'lea %s(%%pc),%s' % (sub, reg))
-            emit(ctx, 'jsr (%s)' % reg)
+            computed(ctx, 'jsr', sub, False)
         body = ctx['body']
         ctx['body'] = []
         ctx['sub'] = True
@@ -560,9 +591,7 @@ def f_flow(ctx):
         ctx['body'] = body
     elif r == 6:
         land = label(ctx, 'root')
-        reg = pick(SCRATCH)
-        emit(ctx, 'lea %s(%%pc),%s' % (land, reg))
-        emit(ctx, 'jmp (%s)' % reg)
+        computed(ctx, 'jmp', land, True)
         simple(ctx)
         put_label(ctx, land)
     elif r == 7 and stack_free(ctx):
@@ -620,7 +649,7 @@ WEIGHTED = [f for f in sorted(WEIGHTS) for _ in range(WEIGHTS[f])]
 # point all the same: an ILLEGAL there keeps the translator from running
 # on into the padding.
 def terminator(ctx):
-    r = below(8)
+    r = below(10)
     if r == 0:
         emit(ctx, 'jmp (0x%06x).l' % END_STOP)
     elif r == 1:
@@ -642,6 +671,10 @@ def terminator(ctx):
         emit(ctx, 'rte')
     elif r == 6:
         emit(ctx, 'jsr root_end')
+    elif r == 7:
+        emit(ctx, 'jmp (0x%04x).w' % END_STOP)
+    elif r == 8:
+        computed(ctx, 'jmp', END_STOP, False)
     else:
         emit(ctx, 'stop #0x2700')
     emit(ctx, 'illegal')
