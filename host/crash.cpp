@@ -68,6 +68,9 @@ LONG WINAPI crash_filter(EXCEPTION_POINTERS* info)
 
 void install_crash_handler()
 {
+    // Room on the stack for the report when the stack itself overflowed.
+    ULONG guarantee = 64 * 1024;
+    SetThreadStackGuarantee(&guarantee);
     SetUnhandledExceptionFilter(crash_filter);
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/input_script.h"
 #include "runtime/memory_map.h"
 #include "runtime/options.h"
+#include "runtime/platform.h"
 #include "runtime/run_stats.h"
 #include "runtime/scheduler.h"
 
@@ -23,17 +24,10 @@ audio_frame audio_buffer[4096];
 
 static volatile sig_atomic_t stop_requested;
 
-// The first signal ends the run at the next frame boundary, so statistics,
-// the misses file, the WAV sizes and the recording are still written; a
-// second one ends the process at once.
-static void on_stop_signal(int signal_number) {
-    if (stop_requested) {
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
-        return;
-    }
-    stop_requested = 1;
-}
+// The first stop request ends the run at the next frame boundary, so
+// statistics, the misses file, the WAV sizes and the recording are still
+// written; a second one ends the process at once.
+static void on_stop_request() { stop_requested = 1; }
 
 static void reset_board() {
     reset_memory_map();
@@ -104,8 +98,7 @@ static bool run_lines() {
 
 int run_frames(const run_options& options) {
     stop_requested = 0;
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
+    platform_watch_stop_requests(on_stop_request);
 
     bool outputs_ok = true;
     for (int32_t i = 0; options.frames < 0 || i < options.frames; i++) {
@@ -129,7 +122,6 @@ int run_frames(const run_options& options) {
     if (options.dump_misses_path && dump_misses(options.dump_misses_path) != 0) result = 1;
     if (frontend_close() != 0) result = 1;
     video_free();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    platform_watch_stop_requests(nullptr);
     return result;
 }

@@ -33,6 +33,7 @@ std::FILE* create_unique(const char* target, unsigned long pid, create_function 
 #ifdef _WIN32
 
 #include <windows.h>
+#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -271,6 +272,60 @@ void platform_unlock_file(platform_lock* lock) {
     std::free(lock);
 }
 
+void platform_init_process(int* argc, char*** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide) {
+        // Kept for the life of the process, as the C runtime's own are.
+        auto** utf8 = static_cast<char**>(std::calloc(size_t(count) + 1, sizeof(char*)));
+        bool ok = utf8 != nullptr;
+        for (int i = 0; ok && i < count; i++) {
+            int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+            utf8[i] = bytes > 0 ? static_cast<char*>(std::malloc(size_t(bytes))) : nullptr;
+            ok = utf8[i] && WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, utf8[i], bytes, nullptr, nullptr) == bytes;
+        }
+        if (ok) {
+            *argc = count;
+            *argv = utf8;
+        }
+        LocalFree(wide);
+    }
+    // Diagnostics are the same bytes as elsewhere ("\n", not "\r\n"), and
+    // a console shows the UTF-8 paths in them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+namespace {
+
+void (*volatile stop_handler)();
+volatile LONG stop_requests;
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI on_console_event(DWORD event) {
+    if (InterlockedIncrement(&stop_requests) > 1 || !stop_handler) return FALSE;  // the default: end now
+    stop_handler();
+    // Closing the console ends the process once this returns: wait here for
+    // the end of the run instead, which exits the process.
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(INFINITE);
+    return TRUE;
+}
+
+}  // namespace
+
+void platform_watch_stop_requests(void (*on_stop)()) {
+    stop_requests = 0;
+    stop_handler = on_stop;
+    if (on_stop) {
+        // A process started in a new process group begins with Ctrl+C ignored.
+        SetConsoleCtrlHandler(nullptr, FALSE);
+        SetConsoleCtrlHandler(on_console_event, TRUE);
+    } else {
+        SetConsoleCtrlHandler(on_console_event, FALSE);
+    }
+}
+
 #else
 
 #include <fcntl.h>
@@ -278,6 +333,7 @@ void platform_unlock_file(platform_lock* lock) {
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 std::FILE* platform_fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
@@ -441,6 +497,32 @@ void platform_unlock_file(platform_lock* lock) {
     close(lock->fd);
     std::free(lock->path);
     std::free(lock);
+}
+
+void platform_init_process(int*, char***) {}
+
+namespace {
+
+void (*volatile stop_handler)();
+volatile sig_atomic_t stop_requests;
+
+void on_stop_signal(int signal_number) {
+    if (stop_requests || !stop_handler) {
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+        return;
+    }
+    stop_requests = 1;
+    stop_handler();
+}
+
+}  // namespace
+
+void platform_watch_stop_requests(void (*on_stop)()) {
+    stop_requests = 0;
+    stop_handler = on_stop;
+    std::signal(SIGINT, on_stop ? on_stop_signal : SIG_DFL);
+    std::signal(SIGTERM, on_stop ? on_stop_signal : SIG_DFL);
 }
 
 #endif

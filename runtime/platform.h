@@ -68,3 +68,14 @@ std::FILE* platform_create_beside(const char* target, char** temp_path);
 struct platform_lock;
 platform_lock* platform_lock_file(const char* path);
 void platform_unlock_file(platform_lock* lock);
+
+// Called first in main: makes the arguments UTF-8 (on Windows they are
+// rebuilt from the wide command line, whatever the code page) and has
+// standard output and error pass bytes through unchanged.
+void platform_init_process(int* argc, char*** argv);
+
+// From now on a request to stop (SIGINT or SIGTERM; Ctrl+C, Ctrl+Break or
+// closing the console on Windows) calls `on_stop` (which only sets a flag)
+// the first time, and ends the process at once the second time. Null puts
+// the default behaviour back.
+void platform_watch_stop_requests(void (*on_stop)());

@@ -18,7 +18,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "error: %u results do not fit the result block\n", (unsigned)n);
         return 1;
     }
-    FILE *f = fopen(argv[1], "w");
+    FILE *f = fopen(argv[1], "wb");
     if (!f) {
         fprintf(stderr, "error: cannot write %s\n", argv[1]);
         return 1;

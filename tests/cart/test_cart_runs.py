@@ -12,6 +12,7 @@ import datetime
 import glob
 import math
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -33,7 +34,7 @@ FRAME_RATE = 59.185606
 def run(rom_dir, frames, screenshots=(), script=None, wav=False, extra=()):
     """Runs the program; returns ({frame: image}, wav samples or None, stderr)."""
     with tempfile.TemporaryDirectory() as tmp:
-        cmd = [ARGS.program, "--rom-path", rom_dir, "--headless", "--frames", str(frames)]
+        cmd = ARGS.emulator + [ARGS.program, "--rom-path", rom_dir, "--headless", "--frames", str(frames)]
         for f in screenshots:
             cmd += ["--screenshot", "%d:%s" % (f, os.path.join(tmp, "%d.png" % f))]
         if script is not None:
@@ -546,6 +547,28 @@ class Tour(unittest.TestCase):
         self.assertIn(rows[10].split(), (["TIMING", "PULSE", "0"], ["TIMING", "PULSE", "1"]))
 
 
+class Paths(unittest.TestCase):
+    def test_rom_script_screenshot_and_wav_paths_with_letters_beyond_ascii_and_spaces(self):
+        plain, plain_wav, _ = run(ARGS.roms, 91, screenshots=[90], wav=True)
+        with tempfile.TemporaryDirectory() as tmp:
+            where = os.path.join(tmp, "Läufe mit Ünïcødé ß 日本")
+            roms = os.path.join(where, "ROM-Satz für Zarvenhold")
+            shutil.copytree(ARGS.roms, roms)
+            script = os.path.join(where, "Eingabe ä.input")
+            with open(script, "w") as f:
+                f.write("# nothing pressed\n")
+            shot = os.path.join(where, "Bild 90 é.png")
+            sound = os.path.join(where, "Ton ü.wav")
+            cmd = ARGS.emulator + [ARGS.program, "--rom-path", roms, "--headless", "--frames", "91",
+                                   "--input", script, "--screenshot", "90:" + shot, "--wav", sound]
+            p = subprocess.run(cmd, capture_output=True, timeout=600)
+            err = p.stderr.decode("utf-8")
+            self.assertEqual(p.returncode, 0, err)
+            self.assertIn("[varnixrecomp] frame 90 -> %s\n" % shot, err)
+            self.assertEqual(read_png(shot), plain[90])
+            self.assertEqual(read_wav(sound), plain_wav)
+
+
 class Watchdog(unittest.TestCase):
     def test_the_board_resets_when_the_kicks_stop_and_counts_a_second_boot(self):
         # select twice: menu -> 9 -> 8; then A stops the kicks
@@ -605,7 +628,9 @@ def main():
     parser.add_argument("--cpu", required=True)
     parser.add_argument("--cpu-tests", required=True)
     parser.add_argument("--src", required=True)
+    parser.add_argument("--emulator", default="", help="runs the program (wine for a Windows build)")
     ARGS, rest = parser.parse_known_args()
+    ARGS.emulator = [ARGS.emulator] if ARGS.emulator else []
     ARGS.cpu_tests = [t for t in ARGS.cpu_tests.split(",") if t]
     sys.path.insert(0, os.path.join(ARGS.src, "testroms", "tools"))
     import gfx as gfx_module

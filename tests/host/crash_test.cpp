@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
-#include <poll.h>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
+#include "crash_without_symbol.h"
 #include "host/crash.h"
+#include "tests/portable.h"
 
 // Not static and not inlined: the report must name them. The faults are
 // meant to reach the hardware, past the sanitizers' own checks.
@@ -81,59 +81,60 @@ CRASH_FN int crash_deep(int depth)
 
 namespace {
 
-// Local to this file, so absent from the dynamic symbol table.
-CRASH_FN void crash_without_symbol()
+struct crash_body {
+    const char* name;
+    void (*body)();
+};
+const crash_body crash_bodies[] = {
+    {"null_store", crash_by_null_store},
+    // Says first where the function lies in this run.
+    {"located_null_store",
+     [] {
+         std::fprintf(stderr, "%p\n", reinterpret_cast<void*>(&crash_by_null_store));
+         std::fflush(stderr);
+         crash_by_null_store();
+     }},
+    {"division", [] { crash_by_division(); }},
+    {"illegal", crash_by_illegal_instruction},
+    {"abort", crash_by_abort},
+    {"inside_malloc", crash_inside_malloc},
+    {"stack_overflow", [] { crash_by_stack_overflow(0); }},
+    {"deep", [] { crash_deep(100); }},
+    {"without_symbol", crash_without_symbol},
+};
+
+// The child: installs the handler and runs the body that the parent named.
+TEST(crash_child, DISABLED_runs_the_body)
 {
-    volatile int* volatile p = nullptr;
-    *p = 7;
+    const char* wanted = std::getenv("VX_CRASH_BODY");
+    ASSERT_NE(wanted, nullptr);
+    for (const crash_body& b : crash_bodies) {
+        if (std::strcmp(b.name, wanted) == 0) {
+            install_crash_handler();
+            b.body();
+        }
+    }
+    FAIL() << "no crash body " << wanted;
 }
 
 struct child_result {
-    int signal = 0;
+    int signal = 0;         // POSIX: the signal that ended it
+    int64_t exit_code = -1; // Windows: the exception code it ended with
     bool hung = false;
     std::string err;
 };
 
-// Runs body in a child with the crash handler installed and collects what it
-// printed on standard error and the signal that ended it. A child that has
-// not ended after 20 seconds is killed and counts as hung.
-child_result run_crashing_child(void (*body)())
+// Runs this test program again as a child that runs the named body (the
+// disabled test above); what it printed on standard error and how it ended.
+// A child that has not ended after 20 seconds is killed and counts as hung.
+child_result run_crashing_child(const char* body)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        std::abort();
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 2);
-        close(fds[1]);
-        install_crash_handler();
-        body();
-        _exit(0);
-    }
-    close(fds[1]);
-    child_result r;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                           .count());
-        pollfd p = {fds[0], POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, left) == 0) {
-            r.hung = true;
-            kill(pid, SIGKILL);
-            break;
-        }
-        char buf[4096];
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        r.err.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return r;
+    portable_setenv("VX_CRASH_BODY", body);
+    portable_child c = portable_run({portable_self_path(), "--gtest_also_run_disabled_tests",
+                                     "--gtest_filter=crash_child.DISABLED_runs_the_body"},
+                                    0, 20000);
+    portable_setenv("VX_CRASH_BODY", nullptr);
+    return {c.signal, c.exit_code, c.killed, c.err};
 }
 
 std::vector<std::string> lines_of(const std::string& s)
@@ -141,14 +142,57 @@ std::vector<std::string> lines_of(const std::string& s)
     std::vector<std::string> out;
     std::istringstream in(s);
     std::string line;
-    while (std::getline(in, line))
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') // a Windows text stream
+            line.pop_back();
         out.push_back(line);
+    }
     return out;
+}
+
+// The platform's names: C++ signatures from the dynamic symbol table on
+// POSIX, plain function names with their source lines from the debug
+// information on Windows.
+#if defined(_WIN32)
+constexpr const char* sig_null = "crash_by_null_store";
+constexpr const char* sig_division = "crash_by_division";
+constexpr const char* sig_illegal = "crash_by_illegal_instruction";
+constexpr const char* sig_overflow = "crash_by_stack_overflow";
+constexpr const char* sig_deep = "crash_deep";
+constexpr const char* stack_overflow_code = "C00000FD";
+const char* const frame_form = "  .+(\\+0x[0-9a-f]+|  .+:[0-9]+)";
+const char* const address_form = "[0-9A-Fa-fx]+";
+#else
+constexpr const char* sig_null = "crash_by_null_store()";
+constexpr const char* sig_division = "crash_by_division()";
+constexpr const char* sig_illegal = "crash_by_illegal_instruction()";
+constexpr const char* sig_overflow = "crash_by_stack_overflow(int)";
+constexpr const char* sig_deep = "crash_deep(int)";
+constexpr const char* stack_overflow_code = "C0000005";
+const char* const frame_form = "  .+\\+0x[0-9a-f]+";
+const char* const address_form = "0x[0-9a-f]+";
+#endif
+
+// Whether a frame line names the function (followed by its displacement
+// or its source line).
+bool frame_names(const std::string& line, const std::string& function)
+{
+    return line.rfind("  " + function + "+0x", 0) == 0 || line.rfind("  " + function + "  ", 0) == 0;
+}
+
+bool ended_by(const child_result& r, int signal, unsigned long code)
+{
+#if defined(_WIN32)
+    (void)signal;
+    return r.exit_code == int64_t(code);
+#else
+    (void)code;
+    return r.signal == signal;
+#endif
 }
 
 struct crash_case {
     const char* name;
-    void (*body)();
     int signal;
     const char* code;
     const char* function;
@@ -161,80 +205,86 @@ void PrintTo(const crash_case& c, std::ostream* os)
 
 class crash_report : public ::testing::TestWithParam<crash_case> {};
 
-TEST_P(crash_report, names_the_fault_and_the_faulting_function_then_dies_of_the_signal)
+TEST_P(crash_report, names_the_fault_and_the_faulting_function_then_dies_of_it)
 {
     const crash_case& c = GetParam();
-    child_result r = run_crashing_child(c.body);
+    // Wine ends a process whose stack overflowed before any handler runs.
+    if (std::string(c.name) == "stack_overflow" && portable_under_wine())
+        GTEST_SKIP() << "under wine a stack overflow ends the process before the report";
+    child_result r = run_crashing_child(c.name);
     EXPECT_FALSE(r.hung) << r.err;
-    EXPECT_EQ(r.signal, c.signal) << r.err;
+    EXPECT_TRUE(ended_by(r, c.signal, std::stoul(c.code, nullptr, 16))) << r.signal << " " << r.exit_code << r.err;
     std::vector<std::string> lines = lines_of(r.err);
     ASSERT_GE(lines.size(), 3u) << r.err;
     EXPECT_EQ(lines[0], "");
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(std::string("\\*\\*\\* crash: exception ") + c.code +
-                                                      " at 0x[0-9a-f]+")))
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(std::string("\\*\\*\\* crash: exception ") + c.code + " at " +
+                                                      address_form)))
         << lines[1];
     // The first frame is the faulting instruction, in the function that
     // faulted; an abort's is in the C library, its caller's further down.
     if (c.function)
-        EXPECT_EQ(lines[2].rfind(std::string("  ") + c.function + "+0x", 0), 0u) << r.err;
+        EXPECT_TRUE(frame_names(lines[2], c.function)) << r.err;
     else
         EXPECT_NE(r.err.find("\n  crash_by_abort()+0x"), std::string::npos) << r.err;
     for (size_t i = 2; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex("  .+\\+0x[0-9a-f]+"))) << lines[i];
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(frame_form))) << lines[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     crash, crash_report,
-    ::testing::Values(
-        crash_case{"null_store", crash_by_null_store, SIGSEGV, "C0000005", "crash_by_null_store()"},
-        crash_case{"division", [] { crash_by_division(); }, SIGFPE, "C0000094", "crash_by_division()"},
-        crash_case{"illegal", crash_by_illegal_instruction, SIGILL, "C000001D",
-                   "crash_by_illegal_instruction()"},
-        crash_case{"abort", crash_by_abort, SIGABRT, "40000015", nullptr},
-        crash_case{"stack_overflow", [] { crash_by_stack_overflow(0); }, SIGSEGV, "C0000005",
-                   "crash_by_stack_overflow(int)"}),
+    ::testing::Values(crash_case{"null_store", SIGSEGV, "C0000005", sig_null},
+                      crash_case{"division", SIGFPE, "C0000094", sig_division},
+                      crash_case{"illegal", SIGILL, "C000001D", sig_illegal},
+#if !defined(_WIN32)
+                      // Windows's abort ends the process without an exception.
+                      crash_case{"abort", SIGABRT, "40000015", nullptr},
+#endif
+                      crash_case{"stack_overflow", SIGSEGV, stack_overflow_code, sig_overflow}),
     [](const ::testing::TestParamInfo<crash_case>& i) { return std::string(i.param.name); });
 
 TEST(crash, faulting_address_lies_in_the_faulting_function)
 {
-    child_result r = run_crashing_child(crash_by_null_store);
+    child_result r = run_crashing_child("located_null_store");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("at 0x([0-9a-f]+)\n"))) << r.err;
-    uintptr_t at = std::stoull(m[1].str(), nullptr, 16);
-    uintptr_t fn = reinterpret_cast<uintptr_t>(&crash_by_null_store);
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("^(0x)?([0-9a-fA-F]+)\r?\n"))) << r.err;
+    uintptr_t fn = std::stoull(m[2].str(), nullptr, 16);
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("at (0x)?([0-9a-fA-F]+)\r?\n"))) << r.err;
+    uintptr_t at = std::stoull(m[2].str(), nullptr, 16);
     EXPECT_GE(at, fn);
     EXPECT_LT(at, fn + 256);
-    // The caller's frames follow.
-    EXPECT_NE(r.err.find("\n  main+0x"), std::string::npos) << r.err;
+    // The caller's frames follow, down to main.
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("\n  main(\\+0x|  )"))) << r.err;
 }
 
 TEST(crash, backtrace_stops_after_32_frames)
 {
-    child_result r = run_crashing_child([] { crash_deep(100); });
-    EXPECT_EQ(r.signal, SIGSEGV);
+    child_result r = run_crashing_child("deep");
+    EXPECT_TRUE(ended_by(r, SIGSEGV, 0xC0000005ul));
     std::vector<std::string> lines = lines_of(r.err);
     ASSERT_EQ(lines.size(), 2u + 32u) << r.err;
-    EXPECT_EQ(lines[2].rfind("  crash_by_null_store()+0x", 0), 0u);
+    EXPECT_TRUE(frame_names(lines[2], sig_null)) << lines[2];
     for (size_t i = 3; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i].rfind("  crash_deep(int)+0x", 0), 0u) << lines[i];
+        EXPECT_TRUE(frame_names(lines[i], sig_deep)) << lines[i];
 }
 
 TEST(crash, frame_without_symbol_is_a_question_mark)
 {
-    child_result r = run_crashing_child(crash_without_symbol);
-    EXPECT_EQ(r.signal, SIGSEGV);
+    child_result r = run_crashing_child("without_symbol");
+    EXPECT_TRUE(ended_by(r, SIGSEGV, 0xC0000005ul));
     std::vector<std::string> lines = lines_of(r.err);
     ASSERT_GE(lines.size(), 4u) << r.err;
     EXPECT_EQ(lines[2], "  ?+0x0") << r.err;
-    EXPECT_NE(r.err.find("\n  main+0x"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("\n  main(\\+0x|  )"))) << r.err;
 }
 
 TEST(crash, a_crash_inside_malloc_is_still_reported)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator has no such lock";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "the fault is laid out for the GNU C library's allocator";
 #else
-    child_result r = run_crashing_child(crash_inside_malloc);
+    child_result r = run_crashing_child("inside_malloc");
     EXPECT_FALSE(r.hung) << r.err;
     // The C library reads through the bad link (or, were it to check the
     // link first, aborts), holding the lock either way.

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <thread>
 #include <vector>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 #include <SDL.h>
 
@@ -43,17 +46,11 @@ struct scoped_env {
         had = o != nullptr;
         if (had)
             old = o;
-        if (value)
-            setenv(n, value, 1);
-        else
-            unsetenv(n);
+        portable_setenv(n, value);
     }
     ~scoped_env()
     {
-        if (had)
-            setenv(name.c_str(), old.c_str(), 1);
-        else
-            unsetenv(name.c_str());
+        portable_setenv(name.c_str(), had ? old.c_str() : nullptr);
     }
 };
 
@@ -126,6 +123,8 @@ TEST(wav, empty_run_and_unwritable_path)
     std::filesystem::remove_all(dir);
 }
 
+// A full device and a file-size limit stand for a full disk: POSIX only.
+#if !defined(_WIN32)
 TEST(wav, unwritable_device_fails_at_open)
 {
     stderr_capture cap;
@@ -189,6 +188,8 @@ TEST(wav, full_disk_is_reported_once_and_the_header_tells_what_reached_the_file)
     std::filesystem::remove_all(dir);
 }
 
+#endif
+
 TEST(wav, stops_growing_at_the_largest_size_its_header_holds)
 {
     const uint32_t limit = (0xFFFFFFFFu - 36) & ~3u; // RIFF size data + 36 in 32 bits
@@ -240,25 +241,21 @@ TEST(frontend, headless_run_leaves_input_and_sdl_alone)
     EXPECT_EQ(SDL_WasInit(0), 0u);
 }
 
-// A stand-in for ffmpeg on PATH that records its arguments (NUL separated)
-// and everything that reaches its standard input, then marks that it ended.
+// A directory holding the stand-in ffmpeg (fake_ffmpeg/), first on PATH.
+std::string ffmpeg_on_path(const std::string& dir)
+{
+    std::filesystem::path fake = VX_FAKE_FFMPEG;
+    std::filesystem::copy_file(fake, std::filesystem::path(dir) / ("ffmpeg" + fake.extension().string()));
+    const char* old = std::getenv("PATH");
+    return dir + portable_path_separator + (old ? old : "");
+}
+
+// The stand-in records its arguments (NUL separated) and everything that
+// reaches its standard input, then marks that it ended.
 struct fake_ffmpeg {
     std::string dir = make_scratch_dir();
-    scoped_env path{"PATH", (dir + ":/usr/bin:/bin").c_str()};
+    scoped_env path{"PATH", ffmpeg_on_path(dir).c_str()};
     scoped_env out{"VX_FAKE_FFMPEG_OUT", dir.c_str()};
-    fake_ffmpeg()
-    {
-        std::string script = dir + "/ffmpeg";
-        FILE* f = std::fopen(script.c_str(), "w");
-        std::fputs("#!/bin/sh\n"
-                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$VX_FAKE_FFMPEG_OUT/args\"\n"
-                   "cat > \"$VX_FAKE_FFMPEG_OUT/stdin\"\n"
-                   "sleep 0.2\n"
-                   "echo done > \"$VX_FAKE_FFMPEG_OUT/finished\"\n",
-                   f);
-        std::fclose(f);
-        chmod(script.c_str(), 0755);
-    }
     ~fake_ffmpeg() { std::filesystem::remove_all(dir); }
     std::vector<std::string> args()
     {
@@ -277,10 +274,16 @@ struct fake_ffmpeg {
     }
 };
 
+// Windows has no way to ask; there the finished mark shows the wait.
+#if !defined(_WIN32)
 bool no_children_left()
 {
     return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
+#define EXPECT_NO_CHILDREN_LEFT() EXPECT_TRUE(no_children_left())
+#else
+#define EXPECT_NO_CHILDREN_LEFT()
+#endif
 
 TEST(record, frames_reach_ffmpeg_with_the_path_as_one_argument)
 {
@@ -298,7 +301,7 @@ TEST(record, frames_reach_ffmpeg_with_the_path_as_one_argument)
     EXPECT_EQ(frontend_close(), 0);
     // Closing waited for the process to finish.
     EXPECT_TRUE(file_exists(ff.dir + "/finished"));
-    EXPECT_TRUE(no_children_left());
+    EXPECT_NO_CHILDREN_LEFT();
 
     const std::vector<std::string> expect = {
         "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "320x224",
@@ -335,24 +338,18 @@ TEST(record, missing_ffmpeg_fails_start_up)
     std::filesystem::remove_all(empty);
 }
 
-// An ffmpeg on PATH that runs the given shell commands instead.
+// The stand-in ffmpeg on PATH, told how to fail (see fake_ffmpeg/).
 struct scripted_ffmpeg {
     std::string dir = make_scratch_dir();
-    scoped_env path{"PATH", (dir + ":/usr/bin:/bin").c_str()};
-    explicit scripted_ffmpeg(const char* body)
-    {
-        std::string script = dir + "/ffmpeg";
-        FILE* f = std::fopen(script.c_str(), "w");
-        std::fprintf(f, "#!/bin/sh\n%s\n", body);
-        std::fclose(f);
-        chmod(script.c_str(), 0755);
-    }
+    scoped_env path{"PATH", ffmpeg_on_path(dir).c_str()};
+    scoped_env fail;
+    explicit scripted_ffmpeg(const char* how) : fail("VX_FAKE_FFMPEG_FAIL", how) {}
     ~scripted_ffmpeg() { std::filesystem::remove_all(dir); }
 };
 
 struct failing_encoder {
     const char* name;
-    const char* script;
+    const char* how;
     const char* line;
 };
 
@@ -367,9 +364,9 @@ class record_failure : public ::testing::TestWithParam<failing_encoder> {};
 TEST_P(record_failure, the_run_goes_on_and_its_end_reports_the_encoder)
 {
     const failing_encoder& c = GetParam();
-    scripted_ffmpeg ff(c.script);
+    scripted_ffmpeg ff(c.how);
     ASSERT_EQ(frontend_open("t", 1, true, (ff.dir + "/x.mp4").c_str(), false), 0);
-    usleep(200 * 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     uint8_t input[input_state_size] = {};
     std::vector<uint32_t> frame(screen_width * screen_height);
     stderr_capture cap;
@@ -377,15 +374,17 @@ TEST_P(record_failure, the_run_goes_on_and_its_end_reports_the_encoder)
         EXPECT_TRUE(frontend_present(frame.data(), input));
     EXPECT_EQ(frontend_close(), -1);
     EXPECT_EQ(cap.finish(), std::string("error: ffmpeg for --record ") + c.line + "\n");
-    EXPECT_TRUE(no_children_left());
+    EXPECT_NO_CHILDREN_LEFT();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     record, record_failure,
     ::testing::Values(
         failing_encoder{"status", "exit 3", "exited with status 3"},
-        failing_encoder{"status_after_reading", "cat > /dev/null; exit 1", "exited with status 1"},
-        failing_encoder{"killed", "kill -9 $$", "was killed by signal 9 (Killed)"},
+        failing_encoder{"status_after_reading", "read, exit 1", "exited with status 1"},
+#if !defined(_WIN32)
+        failing_encoder{"killed", "kill 9", "was killed by signal 9 (Killed)"},
+#endif
         failing_encoder{"left_early", "exit 0", "stopped reading frames before the run ended"}),
     [](const ::testing::TestParamInfo<failing_encoder>& i) { return std::string(i.param.name); });
 
@@ -422,7 +421,7 @@ TEST(record, window_failure_after_the_pipe_closes_it_again)
     std::string err = cap.finish();
     EXPECT_EQ(err.rfind("error: SDL_Init: ", 0), 0u) << err;
     EXPECT_TRUE(file_exists(ff.dir + "/finished"));
-    EXPECT_TRUE(no_children_left());
+    EXPECT_NO_CHILDREN_LEFT();
     frontend_close();
 }
 
@@ -435,7 +434,12 @@ TEST(record, a_window_nobody_can_see_fails_start_up_and_closes_the_pipe)
     while (file_exists("/tmp/.X11-unix/X" + std::to_string(n)) || file_exists("/tmp/.X" + std::to_string(n) + "-lock"))
         ++n;
     const std::string no_server = ":" + std::to_string(n);
+#if defined(_WIN32)
+    // Windows always has a display; only the driver that shows nothing remains.
+    const std::pair<const char*, const char*> cases[] = {{nullptr, "dummy"}};
+#else
     const std::pair<const char*, const char*> cases[] = {{no_server.c_str(), nullptr}, {nullptr, "dummy"}};
+#endif
     for (const auto& [display, driver] : cases) {
         fake_ffmpeg ff;
         scoped_env d("DISPLAY", display);
@@ -447,7 +451,7 @@ TEST(record, a_window_nobody_can_see_fails_start_up_and_closes_the_pipe)
         EXPECT_NE(err.find("error: SDL: no display to show a window on (video driver "), std::string::npos) << err;
         EXPECT_EQ(SDL_WasInit(0), 0u);
         EXPECT_TRUE(file_exists(ff.dir + "/finished"));
-        EXPECT_TRUE(no_children_left());
+        EXPECT_NO_CHILDREN_LEFT();
         EXPECT_EQ(frontend_close(), 0);
     }
 }

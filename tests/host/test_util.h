@@ -6,15 +6,11 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <unistd.h>
-#include <fcntl.h>
+#include "tests/portable.h"
 
 inline std::string make_scratch_dir()
 {
-    std::string tmpl = "/tmp/vx_host_test_XXXXXX";
-    if (!mkdtemp(tmpl.data()))
-        std::abort();
-    return tmpl;
+    return portable_temp_dir("vx_host_test");
 }
 
 inline std::vector<uint8_t> read_file(const std::string& path)
@@ -33,34 +29,9 @@ inline std::vector<uint8_t> read_file(const std::string& path)
 
 inline bool file_exists(const std::string& path)
 {
-    return access(path.c_str(), F_OK) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
 }
 
 // Redirects file descriptor 2 into a file for the lifetime of the object.
-struct stderr_capture {
-    int saved = -1;
-    std::string path;
-    stderr_capture()
-    {
-        char tmpl[] = "/tmp/vx_host_stderr_XXXXXX";
-        int fd = mkstemp(tmpl);
-        path = tmpl;
-        std::fflush(stderr);
-        saved = dup(2);
-        dup2(fd, 2);
-        close(fd);
-    }
-    std::string finish()
-    {
-        if (saved >= 0) {
-            std::fflush(stderr);
-            dup2(saved, 2);
-            close(saved);
-            saved = -1;
-        }
-        std::vector<uint8_t> b = read_file(path);
-        unlink(path.c_str());
-        return std::string(b.begin(), b.end());
-    }
-    ~stderr_capture() { finish(); }
-};
+using stderr_capture = portable_stderr_capture;

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -355,7 +353,9 @@ TEST_F(rom_loader_test, a_file_too_large_for_memory_ends_the_run) {
     std::string path = game + "/huge.rom";
     write_file(path, std::vector<uint8_t>{});
     // Sparse: takes no disk space, but no allocation can hold it.
-    if (truncate(path.c_str(), off_t(1) << 42) != 0) GTEST_SKIP() << "no sparse file of 4 TB here";
+    std::error_code resized;
+    std::filesystem::resize_file(path, uint64_t(1) << 42, resized);
+    if (resized) GTEST_SKIP() << "no sparse file of 4 TB here";
     EXPECT_EXIT(
         {
             uint64_t size = 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -21,6 +23,7 @@
 #include "runtime/memory_map.h"
 #include "runtime/run_stats.h"
 #include "runtime/scheduler.h"
+#include "tests/portable.h"
 
 namespace {
 
@@ -36,12 +39,12 @@ struct run_stats_test : ::testing::Test {
         native_block_count = interp_instr_count = 0;
         native_instr_count = 0;
         verify_mode = 0;
-        char templ[] = "/tmp/vx_stats_XXXXXX";
-        dir = mkdtemp(templ);
+        dir = portable_temp_dir("vx_stats");
     }
     void TearDown() override {
         miss_bitmap = saved_bitmap;
-        std::system(("rm -rf " + dir).c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     uint8_t* saved_bitmap = nullptr;
     static inline uint8_t bitmap[miss_bitmap_bytes];
@@ -55,7 +58,7 @@ struct run_stats_test : ::testing::Test {
     // The names in a directory, sorted.
     static std::vector<std::string> entries(const std::string& path) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -115,6 +118,9 @@ TEST_F(run_stats_test, dump_misses_saturates_numbers_past_32_bits) {
     EXPECT_EQ(read(path), "000300\nFFFFFFFF\n");
 }
 
+// File-size limits, modes, owners, FIFOs, symbolic links and fork: POSIX
+// only.
+#if !defined(_WIN32)
 TEST_F(run_stats_test, failed_dump_keeps_the_old_file_and_leaves_nothing_behind) {
     std::string path = dir + "/kept.txt";
     write(path, "000100\n");
@@ -292,6 +298,8 @@ TEST_F(run_stats_test, concurrent_dumps_to_one_file_give_the_union) {
     }
 }
 
+#endif
+
 TEST_F(run_stats_test, statistics_lines) {
     native_block_count = 7;
     interp_instr_count = 1;
@@ -327,10 +335,10 @@ TEST_F(run_stats_test, profile_prints_largest_first_and_ties_in_table_order) {
     memcpy(page + 0x100, code, sizeof code);
     uint8_t* saved_page = read_page_table[0];
     read_page_table[0] = page;
-    setenv("VX_PROFILE", "", 1);
+    portable_setenv("VX_PROFILE", "1");
     testing::internal::CaptureStderr();
     print_run_statistics();
-    unsetenv("VX_PROFILE");
+    portable_setenv("VX_PROFILE", nullptr);
     read_page_table[0] = saved_page;
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.substr(0, err.find("[exec]")),

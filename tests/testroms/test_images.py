@@ -298,7 +298,7 @@ class CpuPrograms(unittest.TestCase):
             name, exe = item.split("=", 1)
             with tempfile.TemporaryDirectory() as tmp:
                 out = os.path.join(tmp, "out.txt")
-                subprocess.run([exe, out], check=True)
+                subprocess.run(ARGS.emulator + [exe, out], check=True)
                 with open(out) as f:
                     fresh = f.read()
             with open(os.path.join(ARGS.cpu, name, "expected.txt")) as f:
@@ -324,8 +324,8 @@ class CpuPrograms(unittest.TestCase):
 
     def test_oracle_rejects_a_bad_command_line(self):
         exe = ARGS.oracle[0].split("=", 1)[1]
-        self.assertEqual(subprocess.run([exe], capture_output=True).returncode, 2)
-        r = subprocess.run([exe, "/nonexistent-dir/x.txt"], capture_output=True, text=True)
+        self.assertEqual(subprocess.run(ARGS.emulator + [exe], capture_output=True).returncode, 2)
+        r = subprocess.run(ARGS.emulator + [exe, "/nonexistent-dir/x.txt"], capture_output=True, text=True)
         self.assertEqual(r.returncode, 1)
         self.assertIn("cannot write", r.stderr)
 
@@ -338,7 +338,9 @@ def main():
     parser.add_argument("--src", required=True)
     parser.add_argument("--cpu-tests", required=True)
     parser.add_argument("--oracle", action="append", default=[])
+    parser.add_argument("--emulator", default="", help="runs the oracles (wine for a Windows build)")
     ARGS, rest = parser.parse_known_args()
+    ARGS.emulator = [ARGS.emulator] if ARGS.emulator else []
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -1,11 +1,8 @@
 // The translator program itself: same inputs give the same bytes, files
 // that do not change are not rewritten, and bad input fails with a line.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "tools/translator/translator.h"
+#include "tests/portable.h"
 
 namespace {
 
@@ -25,23 +23,16 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-std::string make_dir(const char* tag) {
-    std::string dir = ::testing::TempDir() + "vxtranslate_" + tag + "_" + std::to_string(getpid());
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
+std::string make_dir(const char* tag) { return portable_temp_dir((std::string("vxtranslate_") + tag).c_str()); }
 
 // Runs the translator with the given extra arguments; its exit status and
 // what it printed on stderr.
 int translate(const std::vector<std::string>& args, std::string* errors = nullptr) {
-    std::string command = VX_FLOW_TRANSLATOR;
-    for (const std::string& a : args) command += " '" + a + "'";
-    std::string log = ::testing::TempDir() + "vxtranslate_log_" + std::to_string(getpid());
-    command += " 2>'" + log + "'";
-    int status = std::system(command.c_str());
-    if (errors) *errors = slurp(log);
-    std::remove(log.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> argv{VX_FLOW_TRANSLATOR};
+    argv.insert(argv.end(), args.begin(), args.end());
+    portable_child child = portable_run(argv);
+    if (errors) *errors = child.err;
+    return child.exit_code >= 0 && child.exit_code < 256 ? int(child.exit_code) : -1;
 }
 
 std::vector<std::string> module_files(const std::string& dir) {
@@ -73,15 +64,33 @@ TEST(translate_program, unchanged_files_are_not_rewritten) {
     std::string dir = make_dir("keep");
     ASSERT_EQ(translate(base_args(dir)), 0);
     std::string table = dir + "/flow_module_table.cpp";
-    struct stat before;
-    ASSERT_EQ(stat(table.c_str(), &before), 0);
     // Put the file's time in the past; an unchanged run must leave it there.
-    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, table.c_str(), times, 0), 0);
+    const auto past = std::filesystem::last_write_time(table) - std::chrono::hours(24 * 365);
+    std::filesystem::last_write_time(table, past);
     ASSERT_EQ(translate(base_args(dir)), 0);
-    struct stat after;
-    ASSERT_EQ(stat(table.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(std::filesystem::last_write_time(table), past);
+}
+
+// A rebuild after the roots file changed replaces the files it changes.
+TEST(translate_program, changed_roots_replace_the_files_they_change) {
+    std::string dir = make_dir("roots"), fresh = make_dir("fresh");
+    std::string roots = dir + "/roots.txt";
+    std::ifstream in(VX_FLOW_ROOTS);
+    std::string line, first_half;
+    for (int k = 0; k < 10 && std::getline(in, line); ++k) first_half += line + "\n";
+    std::ofstream(roots, std::ios::binary) << first_half;
+    std::vector<std::string> args = base_args(dir);
+    args[3] = roots;
+    ASSERT_EQ(translate(args), 0);
+    std::string before = slurp(dir + "/flow_module_table.cpp");
+
+    std::string errors;
+    ASSERT_EQ(translate(base_args(dir), &errors), 0) << errors;
+    EXPECT_EQ(errors.find("error"), std::string::npos) << errors;
+    ASSERT_EQ(translate(base_args(fresh)), 0);
+    for (size_t k = 0; k < module_files(dir).size(); k++)
+        EXPECT_EQ(slurp(module_files(dir)[k]), slurp(module_files(fresh)[k])) << module_files(dir)[k];
+    EXPECT_NE(slurp(dir + "/flow_module_table.cpp"), before);
 }
 
 TEST(translate_program, roots_past_32_bits_saturate_and_are_ignored_as_after_a_merge) {

@@ -1,7 +1,9 @@
 // The logging bus on its own: byte accesses, and a log that cannot grow.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -61,7 +63,9 @@ TEST_F(verify_test, byte_accesses_are_logged_with_their_own_address_and_value) {
     EXPECT_EQ(device_calls, devices);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// No address-space limit that wine enforces exists on Windows (a job's
+// memory limit is not), so the test runs on POSIX only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
 // The address-space limit leaves room for the process as it is and a few
 // megabytes more, so the doubling log soon fails to grow.
 void log_until_memory_runs_out() {

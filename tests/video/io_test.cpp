@@ -11,6 +11,7 @@
 #include "doubles.h"
 #include "runtime/board_types.h"
 #include "runtime/cpu_state.h"
+#include "tests/portable.h"
 
 namespace {
 
@@ -355,8 +356,7 @@ TEST_F(Io, CalendarLoadsTheHostsLocalTime) {
     io_set_local_time_source(nullptr);
     auto pack_now = [] {
         const std::time_t now = std::time(nullptr);
-        std::tm t{};
-        localtime_r(&now, &t);
+        const std::tm t = portable_localtime(now);
         auto bcd = [](int v) { return uint64_t(v / 10 << 4 | v % 10); };
         return bcd(t.tm_sec) | bcd(t.tm_min) << 8 | bcd(t.tm_hour) << 16 | bcd(t.tm_mday) << 24 |
                uint64_t(t.tm_wday) << 32 | uint64_t(t.tm_mon + 1) << 36 | bcd(t.tm_year % 100) << 40;

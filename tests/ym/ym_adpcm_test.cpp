@@ -56,7 +56,7 @@ std::vector<uint8_t> encode(const std::vector<int>& wave) {
 
 std::vector<int> sine_wave(size_t n, double hz, double rate, double amplitude) {
     std::vector<int> w(n);
-    for (size_t i = 0; i < n; i++) w[i] = int(std::lround(amplitude * std::sin(2 * M_PI * hz * double(i) / rate)));
+    for (size_t i = 0; i < n; i++) w[i] = int(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
     return w;
 }
 
@@ -241,7 +241,7 @@ TEST(adpcm_b, encoded_sine_plays_back_close_to_the_wave_and_rate_follows_delta_n
         EXPECT_NEAR(measured_frequency(body), 500, 2) << std::hex << dn;
         // Each output is the latest decoded sample, scaled by level / 1024;
         // the coding error grows with the wave's step from sample to sample.
-        const double bound = 300 + 0.2 * (20000 * 2 * M_PI * 500 / rate);
+        const double bound = 300 + 0.2 * (20000 * 2 * std::numbers::pi * 500 / rate);
         for (size_t i = 64; i < last; i++) {
             size_t k = size_t(double(i + 1) * dn / 65536.0) - 1;
             ASSERT_LT(k, wave.size());

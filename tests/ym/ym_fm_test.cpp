@@ -227,7 +227,7 @@ TEST(fm_algorithm, a_modulator_phase_modulates_the_carrier_it_feeds) {
     fm_key(t, 1, 0xC);
     auto s = t.run_left(16000);
     double s3 = 8191 * std::pow(10.0, -18.0 / 20);
-    double beta = (s3 / 2) / 1024 * 2 * M_PI;
+    double beta = (s3 / 2) / 1024 * 2 * std::numbers::pi;
     double base = expected_hz(600, 4, 1);
     for (int k = 0; k <= 2; k++) {
         double want = 8191 * std::fabs(std::cyl_bessel_j(double(k), beta));

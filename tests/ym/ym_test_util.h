@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <cstdint>
 #include <utility>
@@ -105,7 +106,7 @@ inline int32_t peak(const std::vector<int32_t>& s, size_t from = 0, size_t to = 
 inline double tone_magnitude(const std::vector<int32_t>& s, double hz) {
     double re = 0, im = 0;
     for (size_t i = 0; i < s.size(); i++) {
-        double w = 2 * M_PI * hz * double(i) / output_rate;
+        double w = 2 * std::numbers::pi * hz * double(i) / output_rate;
         re += s[i] * std::cos(w);
         im += s[i] * std::sin(w);
     }

@@ -78,10 +78,10 @@ struct frame_loop_test : ::testing::Test {
     std::string dir;
     void SetUp() override {
         dir = make_temp_dir();
-        setenv("VX_TIMING", "", 1);
+        portable_setenv("VX_TIMING", "1");
     }
     void TearDown() override {
-        unsetenv("VX_TIMING");
+        portable_setenv("VX_TIMING", nullptr);
         std::filesystem::remove_all(dir);
     }
     run_result run_set(const system_rom& rom, std::vector<std::string> args, int signal_after_ms = 0,
@@ -171,6 +171,7 @@ TEST_F(frame_loop_test, outputs_that_cannot_be_written_fail_the_run) {
 }
 
 TEST_F(frame_loop_test, a_termination_signal_ends_the_run_normally) {
+    if (!portable_stop_reaches_children()) GTEST_SKIP() << "no console event reaches a child here";
     std::string misses = dir + "/misses.txt";
     run_result r = run_set(stopping_rom(), {"--dump-misses", misses}, 1000);
     EXPECT_EQ(r.exit_code, 0);

@@ -43,10 +43,11 @@ protected:
         std::string d = dir + "/" + name;
         std::filesystem::create_directory(d);
         for (const auto& entry : std::filesystem::directory_iterator(full)) {
-            std::string file = entry.path().filename();
+            std::string file = entry.path().filename().string();
             bool skip = false;
             for (const std::string& l : left_out) skip = skip || l == file;
-            if (!skip) std::filesystem::create_symlink(entry.path(), d + "/" + file);
+            // Hard links: the C++ library has no symbolic links on Windows.
+            if (!skip) std::filesystem::create_hard_link(entry.path(), d + "/" + file);
         }
         return d;
     }
