@@ -93,9 +93,27 @@ bool platform_file_size(std::FILE* file, uint64_t* size) {
     return true;
 }
 
+namespace {
+
+// The full path of a wide path, in place of it (freeing it); null when it
+// has none. Wine's ReplaceFileW takes only full paths.
+wchar_t* make_full(wchar_t* path) {
+    if (!path) return nullptr;
+    DWORD count = GetFullPathNameW(path, 0, nullptr, nullptr);
+    auto* full = count ? static_cast<wchar_t*>(std::malloc(size_t(count) * sizeof(wchar_t))) : nullptr;
+    if (full && GetFullPathNameW(path, count, full, nullptr) >= count) {
+        std::free(full);
+        full = nullptr;
+    }
+    std::free(path);
+    return full;
+}
+
+}  // namespace
+
 bool platform_replace_file(const char* from, const char* to) {
-    wchar_t* wide_from = widen(from);
-    wchar_t* wide_to = widen(to);
+    wchar_t* wide_from = make_full(widen(from));
+    wchar_t* wide_to = make_full(widen(to));
     bool ok = false;
     if (wide_from && wide_to) {
         // ReplaceFileW keeps the old file's attributes and access rights,

@@ -78,5 +78,22 @@ cmake -S "$root" -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x
 cmake --build "$out/build" -j "$jobs"
 ctest --test-dir "$out/build" --output-on-failure -j "$jobs"
 
-cmake --install "$out/build" --prefix "$out/dist" --component dist
+rm -rf "$out/dist"
+cmake --install "$out/build" --prefix "$out/dist" --component dist >/dev/null
+
+# The tour through the folder gives the very bytes the Linux build gives,
+# when there is one to compare with.
+linux="$root/build/recompiled/testcart/testcart"
+if [ -x "$linux" ]; then
+  cmp_dir="$out/tour-check"
+  rm -rf "$cmp_dir" && mkdir -p "$cmp_dir"
+  tour=(--headless --frames 1220 --input "$root/testroms/tour.input")
+  "$root/cmake/wine-run.sh" "$out/dist/testcart.exe" --rom-path "$out/dist/roms" "${tour[@]}" \
+    --screenshot "90:$cmp_dir/win.png" --wav "$cmp_dir/win.wav" 2>/dev/null
+  "$linux" --rom-path "$root/build/testroms/roms" "${tour[@]}" \
+    --screenshot "90:$cmp_dir/linux.png" --wav "$cmp_dir/linux.wav" 2>/dev/null
+  cmp "$cmp_dir/win.png" "$cmp_dir/linux.png"
+  cmp "$cmp_dir/win.wav" "$cmp_dir/linux.wav"
+  echo "the tour under wine gives the Linux build's PNG and WAV bytes" >&2
+fi
 echo "build-windows/dist/ is ready" >&2

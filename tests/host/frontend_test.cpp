@@ -208,9 +208,7 @@ TEST(wav, stops_growing_at_the_largest_size_its_header_holds)
     EXPECT_EQ(cap.finish(), "warning: " + path +
                                 " has reached the 4 GiB a WAV file can hold; the rest of the sound is not written\n");
 
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(uint64_t(st.st_size), 44u + uint64_t(limit));
+    EXPECT_EQ(uint64_t(std::filesystem::file_size(path)), 44u + uint64_t(limit));
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     uint8_t head[44], end[4 * 8 + 1];
@@ -396,8 +394,15 @@ TEST(record, output_path_is_always_a_file_name_to_ffmpeg)
         {"-y.mp4", "./-y.mp4"},
         {"-", "./-"},
         {"pipe:1", "./pipe:1"},
+#if defined(_WIN32)
+        // One letter before the colon is a drive.
+        {"a:b.mp4", "a:b.mp4"},
+        {"C:run.mp4", "C:run.mp4"},
+        {"ab:c.mp4", "./ab:c.mp4"},
+#else
         {"a:b.mp4", "./a:b.mp4"},
         {"C:run.mp4", "./C:run.mp4"},
+#endif
         {"clips/a:b.mp4", "clips/a:b.mp4"},
         {"/tmp/-x:y.mp4", "/tmp/-x:y.mp4"},
         {"plain.mp4", "plain.mp4"},

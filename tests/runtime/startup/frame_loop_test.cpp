@@ -154,6 +154,8 @@ TEST_F(frame_loop_test, unwritable_misses_file_fails_the_run) {
     EXPECT_EQ(r.err, banner + exec_line + timing(0) + "error: cannot write " + misses + "\n");
 }
 
+// A full device and the real ffmpeg: POSIX only.
+#if !defined(_WIN32)
 TEST_F(frame_loop_test, outputs_that_cannot_be_written_fail_the_run) {
     // The WAV file fails at its header, before the run starts.
     run_result r = run_set(stopping_rom(), {"--frames", "1", "--wav", "/dev/full"});
@@ -170,6 +172,8 @@ TEST_F(frame_loop_test, outputs_that_cannot_be_written_fail_the_run) {
     EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), end.size())), end) << r.err;
 }
 
+#endif
+
 TEST_F(frame_loop_test, a_termination_signal_ends_the_run_normally) {
     if (!portable_stop_reaches_children()) GTEST_SKIP() << "no console event reaches a child here";
     std::string misses = dir + "/misses.txt";
@@ -182,6 +186,7 @@ TEST_F(frame_loop_test, a_termination_signal_ends_the_run_normally) {
 // A Z80 program that fills its RAM with DD and then banks an all-DD page in
 // under itself: from then on every byte the Z80 can fetch is a DD prefix.
 TEST_F(frame_loop_test, a_z80_lost_in_index_prefixes_still_lets_a_signal_end_the_run) {
+    if (!portable_stop_reaches_children()) GTEST_SKIP() << "no console event reaches a child here";
     std::vector<uint8_t> z80_rom(131072, 0xDD);
     const uint8_t code[] = {
         0x00,              // reached as DD 00 from the prefixes below it

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -163,6 +165,8 @@ TEST_F(startup_test, the_input_script_is_read_before_any_rom_file) {
     EXPECT_EQ(r.err, no_frame_run);
 }
 
+// FIFOs and devices in the file system: POSIX only.
+#if !defined(_WIN32)
 TEST_F(startup_test, inputs_that_are_not_regular_files_are_refused_at_once) {
     // A FIFO without a writer would block an open for reading, and a
     // device never ends: each must be refused without waiting.
@@ -210,6 +214,8 @@ TEST_F(startup_test, inputs_that_are_not_regular_files_are_refused_at_once) {
     }
 }
 
+#endif
+
 TEST_F(startup_test, outputs_that_name_an_input_are_refused_before_anything_is_written) {
     // A set of its own: a run that wrongly went ahead would destroy it.
     std::string originals = dir + "/originals";
@@ -218,7 +224,12 @@ TEST_F(startup_test, outputs_that_name_an_input_are_refused_before_anything_is_w
     std::string set = dir + "/set";
     std::filesystem::create_directory(set);
     for (const auto& entry : std::filesystem::directory_iterator(originals))
+#if defined(_WIN32)
+        // The C++ library makes no symbolic links on Windows.
+        std::filesystem::create_hard_link(entry.path(), set + "/" + entry.path().filename().string());
+#else
         std::filesystem::create_symlink(entry.path(), set + "/" + entry.path().filename().string());
+#endif
     std::string hard_link = dir + "/same-as-bios";
     std::filesystem::create_hard_link(originals + "/sysbios-e2.rom", hard_link);
     std::string script = dir + "/script.txt";
