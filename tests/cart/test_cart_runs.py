@@ -562,7 +562,7 @@ class Paths(unittest.TestCase):
             cmd = ARGS.emulator + [ARGS.program, "--rom-path", roms, "--headless", "--frames", "91",
                                    "--input", script, "--screenshot", "90:" + shot, "--wav", sound]
             p = subprocess.run(cmd, capture_output=True, timeout=600)
-            err = p.stderr.decode("utf-8")
+            err = p.stderr.decode("utf-8", "replace")
             self.assertEqual(p.returncode, 0, err)
             self.assertIn("[varnixrecomp] frame 90 -> %s\n" % shot, err)
             self.assertEqual(read_png(shot), plain[90])
