@@ -63,36 +63,9 @@ std::wstring widen(const char* s)
     return w;
 }
 
-// Quotes one argument so that the child's command-line parser gives it back
-// unchanged.
-void append_quoted(std::wstring& cmd, const std::wstring& arg)
-{
-    if (!cmd.empty())
-        cmd += L' ';
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        cmd += arg;
-        return;
-    }
-    cmd += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        cmd.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        cmd += c;
-    }
-    cmd.append(2 * backslashes, L'\\');
-    cmd += L'"';
-}
-
 bool record_spawn(const char* const* argv)
 {
-    std::wstring cmd;
-    for (int i = 0; argv[i]; ++i)
-        append_quoted(cmd, widen(argv[i]));
+    std::wstring cmd = widen(platform_command_line(argv).c_str());
 
     SECURITY_ATTRIBUTES sa = {};
     sa.nLength = sizeof sa;

@@ -30,6 +30,34 @@ std::FILE* create_unique(const char* target, unsigned long pid, create_function 
 
 }  // namespace
 
+std::string platform_command_line(const char* const* argv) {
+    std::string line;
+    for (int i = 0; argv[i]; i++) {
+        const std::string arg = argv[i];
+        if (i > 0) line += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+            line += arg;
+            continue;
+        }
+        // Backslashes are literal unless they precede a quote: those double,
+        // as do the ones before the closing quote.
+        line += '"';
+        size_t backslashes = 0;
+        for (char c : arg) {
+            if (c == '\\') {
+                backslashes++;
+                continue;
+            }
+            line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(2 * backslashes, '\\');
+        line += '"';
+    }
+    return line;
+}
+
 #ifdef _WIN32
 
 #include <windows.h>

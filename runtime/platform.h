@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // fopen with a UTF-8 path.
 std::FILE* platform_fopen(const char* path, const char* mode);
@@ -68,6 +69,11 @@ std::FILE* platform_create_beside(const char* target, char** temp_path);
 struct platform_lock;
 platform_lock* platform_lock_file(const char* path);
 void platform_unlock_file(platform_lock* lock);
+
+// The command line that hands the arguments (a null-terminated list) to a
+// Windows program unchanged: each one quoted, where it needs it, so that the
+// C runtime's parser gives it back as it was. Pure text, the same anywhere.
+std::string platform_command_line(const char* const* argv);
 
 // Called first in main: makes the arguments UTF-8 (on Windows they are
 // rebuilt from the wide command line, whatever the code page) and has

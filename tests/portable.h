@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/platform.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -101,25 +103,6 @@ inline std::wstring portable_widen(const std::string& s)
     return w;
 }
 
-// One argument as the child's command-line parser gives it back.
-inline void portable_append_quoted(std::wstring& cmd, const std::wstring& arg)
-{
-    if (!cmd.empty())
-        cmd += L' ';
-    cmd += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        cmd.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        cmd += c;
-    }
-    cmd.append(2 * backslashes, L'\\');
-    cmd += L'"';
-}
 #endif
 
 // Runs argv[0] (a path, or on Windows also a name found on PATH) with the
@@ -147,9 +130,11 @@ inline portable_child portable_run(const std::vector<std::string>& argv, int sto
             stop_at = elapsed_ms() + stop_after_ms;
     };
 #if defined(_WIN32)
-    std::wstring cmd;
+    std::vector<const char*> words;
     for (const std::string& a : argv)
-        portable_append_quoted(cmd, portable_widen(a));
+        words.push_back(a.c_str());
+    words.push_back(nullptr);
+    std::wstring cmd = portable_widen(platform_command_line(words.data()));
     SECURITY_ATTRIBUTES sa = {};
     sa.nLength = sizeof sa;
     sa.bInheritHandle = TRUE;
