@@ -4,6 +4,7 @@
 // interpreter alone, whose end state must be the routines'.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -35,8 +36,9 @@ const snippet_case snippet_cases[] = {
 };
 
 constexpr uint32_t user_stack = 0x10E800;
-constexpr int64_t long_run = 1000000;
-constexpr int max_steps = 20000;
+// A snippet needs a few thousand clocks; one that runs away is given up
+// after this many, so that a failure stays quick.
+constexpr int64_t clock_limit = 2000000;
 
 void start(const snippet_case& c) {
     cpu_state = cpu_state_record{};
@@ -57,7 +59,8 @@ void start(const snippet_case& c) {
 // Runs until a STOP in steps of that many clocks (0: one long run); false
 // if it never got there.
 bool run_to_stop(int32_t step) {
-    for (int k = 0; k < max_steps && !cpu_stopped; k++) run_until(cpu_clock + (step ? step : long_run));
+    const int64_t end = cpu_clock + clock_limit;
+    while (!cpu_stopped && cpu_clock < end) run_until(step ? std::min(cpu_clock + step, end) : end);
     return cpu_stopped != 0;
 }
 
