@@ -338,8 +338,8 @@ TEST_F(collect_fixture, bank_register_write_in_the_banked_window_ends_the_routin
     routine_report report;
     std::string text = emit_routine(banked, c.routines[0], report);
     // The exit follows the write, before the next instruction's code.
-    size_t write = text.find("native_write32(0x2FFFEEu");
-    size_t exit = text.find("cpu_pc = 0x20010Au; return;");
+    size_t write = text.find("native_store32(0x2FFFEEu");
+    size_t exit = text.find("cpu_pc = 0x20010Au; goto leave;");
     ASSERT_NE(write, std::string::npos) << text;
     ASSERT_NE(exit, std::string::npos) << text;
     EXPECT_LT(write, exit);

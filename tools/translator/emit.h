@@ -46,6 +46,10 @@ struct emit_ctx {
     void jump(uint32_t target);
     void exit_constant(uint32_t target);
     void exit_computed(const std::string& value);
+    // The routine's last actions: the state goes back to the globals, then
+    // take_exception, or set_sr with cpu_pc at pc.
+    void exit_exception(int vector, uint32_t return_pc);
+    void exit_set_sr(const std::string& value, const std::string& pc);
 };
 
 // One emitter per instruction kind; null where none is written yet.
@@ -66,6 +70,18 @@ location locate(emit_ctx& c, const ea& e, int size);
 std::string load(emit_ctx& c, const location& l, int size);  // a local, zero-extended
 void store(emit_ctx& c, const location& l, int size, const std::string& value);
 std::string read_operand(emit_ctx& c, const ea& e, int size);
+
+// Expressions of one memory access (size 1, 2 or 4); the slow path gets the
+// totals, so charge and flush come first.
+std::string read_call(int size, const std::string& address);
+std::string write_call(int size, const std::string& address, const std::string& value);
+// A long whose low word goes first (to -(An)).
+std::string write_call_low_first(const std::string& address, const std::string& value);
+// A long pushed high word first, and popped (the value in a local).
+void push_long(emit_ctx& c, const std::string& value);
+std::string pop_long(emit_ctx& c);
+// The five flags by address, for the support work that sets them.
+extern const char* const flag_refs;
 
 // Clocks of forming and reading an operand: the published
 // effective-address times.

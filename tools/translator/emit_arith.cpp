@@ -174,14 +174,11 @@ void emit_divide(emit_ctx& c, const insn& i, bool is_signed) {
     c.charge((is_signed ? 158 : 140) + ea_clocks(i.src, 2));
     std::string s = read_operand(c, i.src, 2);
     c.flush();
-    std::string call;
-    if (!is_signed)
-        call = "native_divu_w(uint16_t(" + s + "), cpu_d[" + std::to_string(i.rx) + "])";
-    else if (i.rx == 2)
-        call = "native_divs_w_d2(int16_t(" + s + "))";
-    else
-        call = "native_divs_w(int16_t(" + s + "), cpu_d[" + std::to_string(i.rx) + "])";
-    c.line("if (!%s) { take_exception(5, %s); return; }", call.c_str(), hex(next_address(i)).c_str());
+    std::string call = is_signed ? "native_divs_w_on(int16_t(" : "native_divu_w_on(uint16_t(";
+    call += s + "), &cpu_d[" + std::to_string(i.rx) + "], " + flag_refs + ")";
+    c.line("if (!%s) {", call.c_str());
+    c.exit_exception(5, next_address(i));
+    c.line("}");
 }
 
 void emit_divu(emit_ctx& c, const insn& i) { emit_divide(c, i, false); }
@@ -196,7 +193,8 @@ void emit_decimal(emit_ctx& c, const insn& i, bool add) {
     location dl = locate(c, ea{mode, i.rx}, 1);
     std::string d = load(c, dl, 1);
     std::string r = c.temp();
-    c.line("uint32_t %s = %s(%s, %s) & 0xFFu;", r.c_str(), add ? "native_abcd" : "native_sbcd", s.c_str(), d.c_str());
+    c.line("uint32_t %s = %s(%s, %s, %s) & 0xFFu;", r.c_str(), add ? "native_abcd_on" : "native_sbcd_on", s.c_str(),
+           d.c_str(), flag_refs);
     store(c, dl, 1, r);
 }
 

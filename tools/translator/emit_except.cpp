@@ -22,22 +22,23 @@ void set_flags_from(emit_ctx& c, const std::string& v) {
 // The routine ends after every status-register write, so the scheduler
 // sees the new mask before the next instruction.
 void exit_after_set_sr(emit_ctx& c, const insn& i, const std::string& value) {
-    c.flush();
-    c.line("set_sr(%s);", value.c_str());
-    c.exit_constant(next_address(i));
+    c.exit_set_sr(value, hex(next_address(i)));
+    c.report->constant_exits.push_back(next_address(i));
 }
 
 void emit_trap(emit_ctx& c, const insn& i) {
     c.charge(4);
-    c.flush();
-    c.line("take_exception(%u, %s); return;", 32 + (i.data & 15), hex(next_address(i)).c_str());
+    c.exit_exception(int(32 + (i.data & 15)), next_address(i));
 }
 
 void emit_trapv(emit_ctx& c, const insn& i) {
     // 4 when V is clear; a taken trap costs what the exception entry adds.
     c.charge(4);
     c.flush();
-    c.line("if (cpu_v) { cpu_clock -= 4; take_exception(7, %s); return; }", hex(next_address(i)).c_str());
+    c.line("if (cpu_v) {");
+    c.line("cpu_clock -= 4;");
+    c.exit_exception(7, next_address(i));
+    c.line("}");
 }
 
 void emit_chk(emit_ctx& c, const insn& i) {
@@ -49,7 +50,7 @@ void emit_chk(emit_ctx& c, const insn& i) {
     c.flush();
     c.line("if (%s < 0 || %s > int16_t(%s)) {", v.c_str(), v.c_str(), bound.c_str());
     c.line("cpu_n = uint8_t(%s < 0);", v.c_str());
-    c.line("take_exception(6, %s); return;", hex(next_address(i)).c_str());
+    c.exit_exception(6, next_address(i));
     c.line("}");
 }
 
@@ -99,9 +100,10 @@ void emit_stop(emit_ctx& c, const insn& i) {
     privilege_check(c, i);
     c.charge(4);
     c.flush();
-    c.line("set_sr(%s);", hex(i.data & 0xFFFF).c_str());
+    // set_sr leaves cpu_stopped alone, so it may come first.
     c.line("cpu_stopped = 1;");
-    c.exit_constant(next_address(i));
+    c.exit_set_sr(hex(i.data & 0xFFFF), hex(next_address(i)));
+    c.report->constant_exits.push_back(next_address(i));
 }
 
 // The board's reset line is not modelled: only the time passes.
@@ -124,7 +126,10 @@ void emit_move_usp(emit_ctx& c, const insn& i) {
 
 void privilege_check(emit_ctx& c, const insn& i) {
     c.flush();
-    c.line("if (!cpu_s) { native_instr_count += 1; take_exception(8, %s); return; }", hex(i.address).c_str());
+    c.line("if (!cpu_s) {");
+    c.line("native_instr_count += 1;");
+    c.exit_exception(8, i.address);
+    c.line("}");
 }
 
 void register_except_emitters() {

@@ -39,8 +39,7 @@ void emit_dbcc(emit_ctx& c, const insn& i) {
 
 void emit_bsr(emit_ctx& c, const insn& i) {
     c.charge(18);
-    c.flush();
-    c.line("native_push_return(%s);", hex(next_address(i)).c_str());
+    push_long(c, hex(next_address(i) & 0xFFFFFF));
     c.exit_constant(i.target);
 }
 
@@ -60,12 +59,12 @@ void emit_jsr(emit_ctx& c, const insn& i) {
     c.charge(jump_clocks(i.src) + 8);
     c.flush();
     if (constant_target(i.src)) {
-        c.line("native_push_return(%s);", hex(next_address(i)).c_str());
+        push_long(c, hex(next_address(i) & 0xFFFFFF));
         c.exit_constant(i.src.value);
         return;
     }
     location l = locate(c, i.src, 4);
-    c.line("native_push_return(%s);", hex(next_address(i)).c_str());
+    push_long(c, hex(next_address(i) & 0xFFFFFF));
     c.exit_computed(l.address);
 }
 
@@ -81,10 +80,7 @@ void emit_jmp(emit_ctx& c, const insn& i) {
 
 void emit_rts(emit_ctx& c, const insn&) {
     c.charge(16);
-    c.flush();
-    std::string v = c.temp();
-    c.line("uint32_t %s = native_pop32();", v.c_str());
-    c.exit_computed(v);
+    c.exit_computed(pop_long(c));
 }
 
 void emit_rte(emit_ctx& c, const insn& i) {
@@ -93,12 +89,11 @@ void emit_rte(emit_ctx& c, const insn& i) {
     c.flush();
     std::string a = c.temp(), sr = c.temp(), pc = c.temp();
     c.line("uint32_t %s = cpu_a[7];", a.c_str());
-    c.line("uint32_t %s = mem_read16(%s);", sr.c_str(), a.c_str());
+    c.line("uint32_t %s = %s;", sr.c_str(), read_call(2, a).c_str());
     c.line("cpu_a[7] = %s + 2;", a.c_str());
-    c.line("uint32_t %s = native_read32(%s + 2);", pc.c_str(), a.c_str());
+    c.line("uint32_t %s = %s;", pc.c_str(), read_call(4, a + " + 2").c_str());
     c.line("cpu_a[7] = %s + 6;", a.c_str());
-    c.line("cpu_pc = %s;", pc.c_str());
-    c.line("set_sr(%s); return;", sr.c_str());
+    c.exit_set_sr(sr, pc);
     c.report->computed_exits++;
 }
 
@@ -107,12 +102,12 @@ void emit_rtr(emit_ctx& c, const insn&) {
     c.flush();
     std::string a = c.temp(), ccr = c.temp(), pc = c.temp();
     c.line("uint32_t %s = cpu_a[7];", a.c_str());
-    c.line("uint32_t %s = mem_read16(%s);", ccr.c_str(), a.c_str());
+    c.line("uint32_t %s = %s;", ccr.c_str(), read_call(2, a).c_str());
     c.line("cpu_a[7] = %s + 2;", a.c_str());
     c.line("cpu_x = uint8_t(%s >> 4 & 1); cpu_n = uint8_t(%s >> 3 & 1); cpu_z = uint8_t(%s >> 2 & 1);", ccr.c_str(),
            ccr.c_str(), ccr.c_str());
     c.line("cpu_v = uint8_t(%s >> 1 & 1); cpu_c = uint8_t(%s & 1);", ccr.c_str(), ccr.c_str());
-    c.line("uint32_t %s = native_read32(%s + 2);", pc.c_str(), a.c_str());
+    c.line("uint32_t %s = %s;", pc.c_str(), read_call(4, a + " + 2").c_str());
     c.line("cpu_a[7] = %s + 6;", a.c_str());
     c.exit_computed(pc);
 }
@@ -125,7 +120,7 @@ void emit_link(emit_ctx& c, const insn& i) {
     c.line("uint32_t %s = cpu_a[7] - 4;", sp.c_str());
     c.line("cpu_a[7] = %s;", sp.c_str());
     // For A7 the value stored is the lowered stack pointer.
-    c.line("native_write32(%s, cpu_a[%d]);", sp.c_str(), i.ry);
+    c.line("%s;", write_call(4, sp, "cpu_a[" + std::to_string(i.ry) + "]").c_str());
     c.line("cpu_a[%d] = %s;", i.ry, sp.c_str());
     c.line("cpu_a[7] = %s + %s;", sp.c_str(), hex(i.data).c_str());
 }
@@ -137,15 +132,14 @@ void emit_unlk(emit_ctx& c, const insn& i) {
     c.flush();
     std::string sp = c.temp(), v = c.temp();
     c.line("uint32_t %s = cpu_a[%d];", sp.c_str(), i.ry);
-    c.line("uint32_t %s = native_read32(%s);", v.c_str(), sp.c_str());
+    c.line("uint32_t %s = %s;", v.c_str(), read_call(4, sp).c_str());
     if (i.ry != 7) c.line("cpu_a[7] = %s + 4;", sp.c_str());
     c.line("cpu_a[%d] = %s;", i.ry, v.c_str());
 }
 
 void emit_exception(emit_ctx& c, int clocks, int vector, uint32_t return_pc) {
     c.charge(clocks);
-    c.flush();
-    c.line("take_exception(%d, %s); return;", vector, hex(return_pc).c_str());
+    c.exit_exception(vector, return_pc);
 }
 
 void emit_illegal(emit_ctx& c, const insn& i) { emit_exception(c, 0, 4, i.address); }

@@ -26,8 +26,7 @@ void emit_move(emit_ctx& c, const insn& i) {
         c.flush();
         c.line("uint32_t %s = cpu_a[%d] - 4;", a.c_str(), i.dst.reg);
         c.line("cpu_a[%d] = %s;", i.dst.reg, a.c_str());
-        c.line("mem_write16(%s + 2, %s & 0xFFFFu);", a.c_str(), v.c_str());
-        c.line("mem_write16(%s, %s >> 16);", a.c_str(), v.c_str());
+        c.line("%s;", write_call_low_first(a, v).c_str());
     } else {
         store(c, locate(c, i.dst, size), size, v);
     }
@@ -67,8 +66,7 @@ void emit_pea(emit_ctx& c, const insn& i) {
     // A long push of the address: LEA's time plus the two writes.
     c.charge(lea_clocks(i.src) + 8);
     location l = locate(c, i.src, 4);
-    c.flush();
-    c.line("native_push32(%s);", l.address.c_str());
+    push_long(c, l.address);
 }
 
 // ADD and SUB flags on n-bit values d (destination), s (source), r (result).

@@ -53,11 +53,11 @@ void emit_movem(emit_ctx& c, const insn& i) {
             if (!(mask >> k & 1)) continue;
             std::string r = reg_name(15 - k);
             if (size == 4) {
-                c.line("native_write16(%s - %uu, %s & 0xFFFFu);", base.c_str(), down + 2, r.c_str());
-                c.line("native_write16(%s - %uu, %s >> 16);", base.c_str(), down + 4, r.c_str());
+                std::string a = base + " - " + std::to_string(down + 4) + "u";
+                c.line("%s;", write_call_low_first(a, r).c_str());
                 down += 4;
             } else {
-                c.line("native_write16(%s - %uu, %s);", base.c_str(), down + 2, r.c_str());
+                c.line("%s;", write_call(2, base + " - " + std::to_string(down + 2) + "u", r).c_str());
                 down += 2;
             }
         }
@@ -84,13 +84,11 @@ void emit_movem(emit_ctx& c, const insn& i) {
         if (to_registers) {
             // Words are sign-extended into data registers too.
             if (size == 4)
-                c.line("%s = native_read32(%s);", r.c_str(), a.c_str());
+                c.line("%s = %s;", r.c_str(), read_call(4, a).c_str());
             else
-                c.line("%s = uint32_t(int32_t(int16_t(native_read16(%s))));", r.c_str(), a.c_str());
-        } else if (size == 4) {
-            c.line("native_write32(%s, %s);", a.c_str(), r.c_str());
+                c.line("%s = uint32_t(int32_t(int16_t(%s)));", r.c_str(), read_call(2, a).c_str());
         } else {
-            c.line("native_write16(%s, %s);", a.c_str(), r.c_str());
+            c.line("%s;", write_call(size, a, r).c_str());
         }
         offset += uint32_t(size);
     }

@@ -136,9 +136,9 @@ void emit_shift_reg(emit_ctx& c, const insn& i) {
         std::string v = c.temp();
         c.line("uint32_t %s = cpu_d[%d] & %s;", v.c_str(), i.ry, hex(size_mask(size)).c_str());
         if (size == 2 && type == shift_as && int(i.data) < 16) {
-            const char* fn = left ? "native_asl_w" : "native_asr_w";
-            c.line("cpu_d[%d] = (cpu_d[%d] & 0xFFFF0000u) | (uint32_t(%s(%s, %u)) & 0xFFFFu);", i.ry, i.ry, fn,
-                   v.c_str(), unsigned(i.data));
+            const char* fn = left ? "native_asl_w_on" : "native_asr_w_on";
+            c.line("cpu_d[%d] = (cpu_d[%d] & 0xFFFF0000u) | (uint32_t(%s(%s, %u, %s)) & 0xFFFFu);", i.ry, i.ry, fn,
+                   v.c_str(), unsigned(i.data), flag_refs);
             return;
         }
         shift_count count;
@@ -157,8 +157,8 @@ void emit_shift_reg(emit_ctx& c, const insn& i) {
     std::string v = c.temp();
     c.line("uint32_t %s = cpu_d[%d] & %s;", v.c_str(), i.ry, hex(size_mask(size)).c_str());
     if (size == 2 && type == shift_as && !left) {
-        c.line("cpu_d[%d] = (cpu_d[%d] & 0xFFFF0000u) | native_asr_w(%s, %s);", i.ry, i.ry, v.c_str(),
-               count.variable.c_str());
+        c.line("cpu_d[%d] = (cpu_d[%d] & 0xFFFF0000u) | native_asr_w_on(%s, %s, %s);", i.ry, i.ry, v.c_str(),
+               count.variable.c_str(), flag_refs);
         return;
     }
     c.line("if (%s == 0) {", count.variable.c_str());
@@ -275,13 +275,15 @@ void emit_movep(emit_ctx& c, const insn& i) {
         std::string d = c.temp();
         c.line("uint32_t %s = cpu_d[%d];", d.c_str(), i.rx);
         for (int k = 0; k < bytes; k++)
-            c.line("mem_write8(%s + %d, %s >> %d & 0xFFu);", a.c_str(), 2 * k, d.c_str(), 8 * (bytes - 1 - k));
+            c.line("%s;", write_call(1, a + " + " + std::to_string(2 * k),
+                                     d + " >> " + std::to_string(8 * (bytes - 1 - k)) + " & 0xFFu")
+                              .c_str());
         return;
     }
     std::string v = c.temp();
     c.line("uint32_t %s = 0;", v.c_str());
     for (int k = 0; k < bytes; k++)
-        c.line("%s = %s << 8 | mem_read8(%s + %d);", v.c_str(), v.c_str(), a.c_str(), 2 * k);
+        c.line("%s = %s << 8 | %s;", v.c_str(), v.c_str(), read_call(1, a + " + " + std::to_string(2 * k)).c_str());
     store_dreg(c, i.rx, bytes, v);
 }
 
