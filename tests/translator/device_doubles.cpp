@@ -10,6 +10,6 @@ int interp_runs;
 
 uint16_t video_reg_read16(uint32_t) { return 0; }
 void video_reg_write16(uint32_t address, uint16_t value) {
-    video_writes.push_back({address, value, cpu_clock});
+    video_writes.push_back({address, value, cpu_clock, native_instr_count});
     if (video_write_lowers_target) lower_run_target(cpu_clock);
 }

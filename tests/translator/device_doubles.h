@@ -8,6 +8,7 @@ struct device_write {
     uint32_t address;
     uint32_t value;
     int64_t clock;
+    uint64_t instructions;  // native_instr_count at the write
 };
 
 extern std::vector<device_write> video_writes;

@@ -81,6 +81,15 @@ pea_case:
     pea     (%a4)
     rts
 
+| Device writes inside a loop, with straight code between them.
+    .org 0x1B80
+device_totals:
+    moveq   #2,%d1
+1:  move.w  %d1,(%a1)
+    subq.w  #1,%d1
+    bne.s   1b
+    rts
+
 | A routine whose root is the tail of another: the first owns the JSR's
 | return address unless it is a root.
     .org 0x1C00

@@ -193,6 +193,21 @@ TEST_F(routine_run, long_to_predecrement_writes_low_word_first_with_the_whole_co
     EXPECT_EQ(cpu_a[1], 0x3C000Cu);
 }
 
+TEST_F(routine_run, devices_see_both_totals_of_every_instruction_begun) {
+    cpu_a[1] = 0x3C0000;
+    totals t = call_at(0x1B80);
+    // MOVEQ 4, MOVE.W Dn,(An) 8, SUBQ.W 4, BNE 10 taken and 8 not, RTS 16.
+    ASSERT_EQ(video_writes.size(), 2u);
+    EXPECT_EQ(video_writes[0].value, 2u);
+    EXPECT_EQ(video_writes[0].clock, 4 + 8);
+    EXPECT_EQ(video_writes[0].instructions, 2u);
+    EXPECT_EQ(video_writes[1].value, 1u);
+    EXPECT_EQ(video_writes[1].clock, 4 + 8 + 4 + 10 + 8);
+    EXPECT_EQ(video_writes[1].instructions, 5u);
+    EXPECT_EQ(t.clocks, 4 + 2 * (8 + 4) + 10 + 8 + 16);
+    EXPECT_EQ(t.instructions, 8u);
+}
+
 TEST_F(routine_run, pea_pushes_high_word_first) {
     cpu_a[4] = 0x12345678;
     cpu_a[7] = 0x3C0010;
