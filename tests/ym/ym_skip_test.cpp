@@ -14,7 +14,7 @@ struct chip_pair {
     explicit chip_pair(const std::vector<uint8_t>& rom) {
         full.host.rom = rom;
         skipping.host.rom = rom;
-        full.chip.skip.enabled = 0;
+        chip_set_skip_silent(&full.chip, false);
     }
     void write(uint32_t port, uint8_t value) {
         chip_write(&full.chip, port, value);

@@ -68,6 +68,13 @@ void chip_catch_up_skipped(ym2610_chip* chip) {
     ssg_catch_up_tones(chip);
 }
 
+void chip_set_skip_silent(ym2610_chip* chip, bool on) {
+    chip_catch_up_skipped(chip);
+    chip->skip.enabled = on;
+    fm_sort_channels(chip, chip->outputs);
+    ssg_sort_channels(chip);
+}
+
 void chip_mode_write(ym2610_chip* chip, uint8_t data) {
     // Bits 6 and 7 select channel 3's separate operator frequencies; the
     // timer bits belong to the board, which runs the timers.

@@ -130,14 +130,18 @@ struct ym2610_chip {
     uint8_t fm_keyed;           // bit per FM channel: some operator keyed on
     uint64_t outputs;           // outputs generated since the reset
 
-    // Channels that cannot be heard skip their work; their counters are
-    // brought up to date when a register write could change them
-    // (chip_catch_up_skipped).
+    // Channels that cannot be heard skip their work. FM channels: full work,
+    // silent with their phases run every output (vibrato), or silent and
+    // held, their phases waiting; SSG channels at a fixed level of 0 held,
+    // their tones waiting. What waits catches up at the register writes
+    // that could change it (chip_catch_up_skipped does it at any time).
     struct skip_state {
-        uint8_t enabled;        // 1 as constructed; tests clear it to compare against the full work
-        uint8_t fm_held;        // FM channels whose phases wait, silent and without vibrato
-        uint8_t ssg_held;       // SSG channels at fixed level 0 whose tone waits
-        uint64_t fm_since[6];   // the output each waiting FM channel's phases stand at
+        uint8_t enabled;        // 1 as constructed (chip_set_skip_silent)
+        uint8_t fm_work;        // FM channels by the work they do, a bit per channel
+        uint8_t fm_running;
+        uint8_t fm_held;
+        uint8_t ssg_held;
+        uint64_t fm_since[6];   // the output each held FM channel's phases stand at
         uint64_t ssg_since[3];  // the same for the SSG tones
     } skip;
 };
@@ -155,6 +159,9 @@ void chip_check_interrupt(ym2610_chip* chip);
 // Brings the phases and tone counters of skipped channels up to date, as if
 // every output had done their work.
 void chip_catch_up_skipped(ym2610_chip* chip);
+// On (the default) channels that cannot be heard skip their work; off they
+// do it all, for comparison.
+void chip_set_skip_silent(ym2610_chip* chip, bool on);
 
 // Parts of the chip, in their own files.
 void fm_build_tables();
@@ -164,10 +171,14 @@ void fm_update_frequency(ym2610_chip* chip, uint32_t ch);
 void fm_generate(ym2610_chip* chip, int32_t* left, int32_t* right);
 void fm_clock_envelopes(ym2610_chip* chip);
 void fm_catch_up_phases(ym2610_chip* chip);
+// Sorts the FM channels by the work they do; channels held anew wait from
+// output from.
+void fm_sort_channels(ym2610_chip* chip, uint64_t from);
 void ssg_reset(ym2610_chip* chip);
 void ssg_write(ym2610_chip* chip, uint8_t reg, uint8_t data);
 int32_t ssg_generate(ym2610_chip* chip);
 void ssg_catch_up_tones(ym2610_chip* chip);
+void ssg_sort_channels(ym2610_chip* chip);
 void adpcm_build_tables();
 void adpcm_reset(ym2610_chip* chip);
 void adpcm_a_write(ym2610_chip* chip, uint8_t reg, uint8_t data);

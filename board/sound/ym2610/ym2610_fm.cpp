@@ -223,6 +223,7 @@ void fm_reset(ym2610_chip* chip) {
     }
     chip->fm_silent = 0x3F;
     chip->fm_keyed = 0;
+    fm_sort_channels(chip, chip->outputs);
 }
 
 static void key_on_write(ym2610_chip* chip, uint8_t data) {
@@ -243,10 +244,7 @@ static void key_on_write(ym2610_chip* chip, uint8_t data) {
     if (keyed) chip->fm_silent = uint8_t(chip->fm_silent & ~bit);
 }
 
-void fm_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data) {
-    // Frequencies, keys, vibrato and the LFO may change: the waiting phases
-    // catch up under the settings they ran with.
-    fm_catch_up_phases(chip);
+static void register_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data) {
     if (reg < 0x30) {
         if (part != 0) return;
         if (reg == 0x22) {
@@ -320,18 +318,47 @@ void fm_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data) {
     }
 }
 
+void fm_write(ym2610_chip* chip, uint32_t part, uint8_t reg, uint8_t data) {
+    // Frequencies, keys, vibrato and the LFO may change: the waiting phases
+    // catch up under the settings they ran with.
+    fm_catch_up_phases(chip);
+    register_write(chip, part, reg, data);
+    fm_sort_channels(chip, chip->outputs);
+}
+
+void fm_sort_channels(ym2610_chip* chip, uint64_t from) {
+    const uint32_t silent = chip->skip.enabled ? chip->channel_mask & chip->fm_silent : 0;
+    uint32_t held = 0;
+    for (uint32_t ch = 0; ch < 6; ch++) {
+        const uint32_t bit = 1u << ch;
+        // Under vibrato the phase steps vary from output to output.
+        if (!(silent & bit) || (chip->fm[ch].pms && chip->lfo_enable)) continue;
+        held |= bit;
+        if (!(chip->skip.fm_held & bit)) chip->skip.fm_since[ch] = from;
+    }
+    chip->skip.fm_held = uint8_t(held);
+    chip->skip.fm_running = uint8_t(silent & ~held);
+    chip->skip.fm_work = uint8_t(chip->channel_mask & ~silent);
+}
+
+// A channel keyed off whose operators have all released to silence, from
+// the next output on.
+[[gnu::noinline]] static void note_silence(ym2610_chip* chip, uint32_t ch) {
+    const ym_fm_operator* op = chip->fm[ch].op;
+    if (!(operator_silent(op[0]) && operator_silent(op[1]) && operator_silent(op[2]) && operator_silent(op[3])))
+        return;
+    chip->fm_silent = uint8_t(chip->fm_silent | (1u << ch));
+    fm_sort_channels(chip, chip->outputs + 1);
+}
+
 void fm_clock_envelopes(ym2610_chip* chip) {
     uint32_t counter = ++chip->eg_counter;
     // A silent channel's envelopes stay where they are until a key-on.
-    const uint32_t ticking = chip->channel_mask & ~uint32_t(chip->skip.enabled ? chip->fm_silent : 0);
+    const uint32_t work = chip->skip.fm_work;
     for (uint32_t ch = 0; ch < 6; ch++) {
-        if (!(ticking & (1u << ch))) continue;
-        ym_fm_operator* op = chip->fm[ch].op;
-        for (int i = 0; i < 4; i++) envelope_tick(op[i], counter);
-        // Only a key-on ends the silence, and it clears the bit itself.
-        if (!(chip->fm_keyed & (1u << ch)) && operator_silent(op[0]) && operator_silent(op[1]) &&
-            operator_silent(op[2]) && operator_silent(op[3]))
-            chip->fm_silent = uint8_t(chip->fm_silent | (1u << ch));
+        if (!(work & (1u << ch))) continue;
+        for (auto& op : chip->fm[ch].op) envelope_tick(op, counter);
+        if (!(chip->fm_keyed & (1u << ch))) note_silence(chip, ch);
     }
 }
 
@@ -348,8 +375,21 @@ void fm_catch_up_phases(ym2610_chip* chip) {
             c.fb_out[1] = c.fb_out[0];
             c.fb_out[0] = 0;
         }
+        chip->skip.fm_since[ch] = chip->outputs;
     }
-    chip->skip.fm_held = 0;
+}
+
+// Silent channels under vibrato: S1's zero output shifts into the feedback
+// history and the phases run on. Out of line, so that the loop over the
+// sounding channels stays as small as it was.
+[[gnu::noinline]] static void run_silent_channels(ym2610_chip* chip, uint32_t step) {
+    for (uint32_t ch = 0; ch < 6; ch++) {
+        if (!(chip->skip.fm_running & (1u << ch))) continue;
+        ym_fm_channel& c = chip->fm[ch];
+        c.fb_out[1] = c.fb_out[0];
+        c.fb_out[0] = 0;
+        advance_phases(c, step);
+    }
 }
 
 void fm_generate(ym2610_chip* chip, int32_t* left, int32_t* right) {
@@ -358,27 +398,10 @@ void fm_generate(ym2610_chip* chip, int32_t* left, int32_t* right) {
         chip->lfo_phase += chip->lfo_inc_table[chip->lfo_rate];
         step = chip->lfo_phase >> 25;
     }
-    const uint32_t silent = chip->channel_mask & (chip->skip.enabled ? chip->fm_silent : 0);
-    const uint32_t running = silent & ~uint32_t(chip->skip.fm_held);
-    for (uint32_t ch = 0; running && ch < 6; ch++) {
-        if (!(running & (1u << ch))) continue;
-        ym_fm_channel& c = chip->fm[ch];
-        if (!(c.pms && chip->lfo_enable)) {
-            // Without vibrato the phases advance by the same step every
-            // output: they wait and catch up in one go.
-            chip->skip.fm_held = uint8_t(chip->skip.fm_held | (1u << ch));
-            chip->skip.fm_since[ch] = chip->outputs;
-            continue;
-        }
-        // What the operators would have given: S1's zero output shifts into
-        // the feedback history, and the phases run on.
-        c.fb_out[1] = c.fb_out[0];
-        c.fb_out[0] = 0;
-        advance_phases(c, step);
-    }
-    const uint32_t sounding = chip->channel_mask & ~silent;
-    for (uint32_t ch = 0; sounding && ch < 6; ch++) {
-        if (!(sounding & (1u << ch))) continue;
+    if (chip->skip.fm_running) run_silent_channels(chip, step);
+    const uint32_t work = chip->skip.fm_work;
+    for (uint32_t ch = 0; ch < 6; ch++) {
+        if (!(work & (1u << ch))) continue;
         ym_fm_channel& c = chip->fm[ch];
         uint32_t am = am_table[c.ams][step];
         uint32_t att[4];

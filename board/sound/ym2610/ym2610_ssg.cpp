@@ -43,11 +43,6 @@ void envelope_step(ym_ssg_state& s, uint8_t shape) {
     }
 }
 
-// Level 0-31 of a channel: its fixed volume, or the envelope's.
-inline uint32_t channel_level(uint8_t vol, uint32_t env_level) {
-    return (vol & 0x10) ? env_level : ((vol & 15) ? (vol & 15) * 2u + 1 : 0);
-}
-
 // The tone's edges over some master clocks without measuring its high time:
 // the count and the output level end as the integration below, run output
 // period by output period, leaves them.
@@ -81,6 +76,7 @@ void ssg_reset(ym2610_chip* chip) {
     restart_envelope(s, 0);
     s.env_holding = 1;
     s.env_step = 0;
+    ssg_sort_channels(chip);
 }
 
 void ssg_catch_up_tones(ym2610_chip* chip) {
@@ -88,13 +84,22 @@ void ssg_catch_up_tones(ym2610_chip* chip) {
         if (!(chip->skip.ssg_held & (1u << ch))) continue;
         const uint64_t n = chip->outputs - chip->skip.ssg_since[ch];
         skip_tone_edges(chip->ssg, ch, n * ym_clocks_per_output);
+        chip->skip.ssg_since[ch] = chip->outputs;
     }
-    chip->skip.ssg_held = 0;
 }
 
-void ssg_write(ym2610_chip* chip, uint8_t reg, uint8_t data) {
-    // A level or a period may change: the waiting tones catch up first.
-    ssg_catch_up_tones(chip);
+void ssg_sort_channels(ym2610_chip* chip) {
+    uint32_t held = 0;
+    for (int ch = 0; ch < 3; ch++) {
+        // A fixed level of 0 stays silent until a register write.
+        if (!chip->skip.enabled || (chip->regs[8 + ch] & 0x1F)) continue;
+        held |= 1u << ch;
+        if (!(chip->skip.ssg_held & (1u << ch))) chip->skip.ssg_since[ch] = chip->outputs;
+    }
+    chip->skip.ssg_held = uint8_t(held);
+}
+
+static void register_write(ym2610_chip* chip, uint8_t reg, uint8_t data) {
     ym_ssg_state& s = chip->ssg;
     const uint8_t* r = chip->regs;
     switch (reg) {
@@ -119,12 +124,17 @@ void ssg_write(ym2610_chip* chip, uint8_t reg, uint8_t data) {
     }
 }
 
+void ssg_write(ym2610_chip* chip, uint8_t reg, uint8_t data) {
+    // A level or a period may change: the waiting tones catch up first.
+    ssg_catch_up_tones(chip);
+    register_write(chip, reg, data);
+    ssg_sort_channels(chip);
+}
+
 int32_t ssg_generate(ym2610_chip* chip) {
     ym_ssg_state& s = chip->ssg;
     const uint8_t* r = chip->regs;
-    // One output period; a constant, so that the averaging below divides by
-    // multiplying.
-    constexpr int32_t window = int32_t(ym_clocks_per_output);
+    const int32_t window = int32_t(chip->clocks_per_output);
 
     s.noise_count -= window;
     while (s.noise_count <= 0) {
@@ -143,30 +153,10 @@ int32_t ssg_generate(ym2610_chip* chip) {
     uint32_t env_level = uint32_t(s.env_step) ^ s.env_mask;
 
     const uint8_t mixer = r[7];
-    const bool skip = chip->skip.enabled;
+    uint32_t held = chip->skip.ssg_held;
     int32_t sum = 0;
-    for (int ch = 0; ch < 3; ch++) {
-        if (skip && !(r[8 + ch] & 0x1F)) {
-            // A fixed level of 0 stays silent until a register write, which
-            // brings the tone up to date.
-            if (!(chip->skip.ssg_held & (1u << ch))) {
-                chip->skip.ssg_held = uint8_t(chip->skip.ssg_held | (1u << ch));
-                chip->skip.ssg_since[ch] = chip->outputs;
-            }
-            continue;
-        }
-        bool tone_off = mixer & (1 << ch);
-        bool noise_off = mixer & (8 << ch);
-        // Nothing when the noise gates the channel off or the level is 0.
-        uint32_t level = (noise_off || noise) ? channel_level(r[8 + ch], env_level) : 0;
-        bool heard = level != 0;
-        if (skip && (!heard || tone_off)) {
-            // Silent, or at its full level with the tone off: either way the
-            // tone's high time is not needed.
-            skip_tone_edges(s, ch, window);
-            if (heard) sum += level_table[level];
-            continue;
-        }
+    for (int ch = 0; ch < 3; ch++, held >>= 1) {
+        if (held & 1) continue;
         // Time the square wave is high within this output period.
         int32_t remaining = window, high = 0;
         while (s.tone_count[ch] <= remaining) {
@@ -178,8 +168,12 @@ int32_t ssg_generate(ym2610_chip* chip) {
         if (s.tone_out[ch]) high += remaining;
         s.tone_count[ch] -= remaining;
 
-        if (!heard) continue;
+        bool tone_off = mixer & (1 << ch);
+        bool noise_off = mixer & (8 << ch);
+        if (!noise_off && !noise) continue;
         int32_t on_time = tone_off ? window : high;
+        uint8_t vol = r[8 + ch];
+        uint32_t level = (vol & 0x10) ? env_level : ((vol & 15) ? (vol & 15) * 2u + 1 : 0);
         sum += level_table[level] * on_time / window;
     }
     return sum;
