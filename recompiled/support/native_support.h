@@ -2,7 +2,6 @@
 // accesses and the module's shared support functions.
 #pragma once
 #include <cstdint>
-#include <climits>
 #include <cstring>
 
 #include "runtime/cpu_state.h"
