@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "runtime/cpu_state.h"
 #include "runtime/memory_map.h"
@@ -285,6 +286,53 @@ TEST_F(run_stats_test, concurrent_dumps_to_one_file_give_the_union) {
             waitpid(pid, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
         }
+        std::string expected = "000002\n";
+        char line[16];
+        for (int k = 0; k < processes * per_process; ++k) {
+            snprintf(line, sizeof line, "%06X\n", 4 + 2 * k);
+            expected += line;
+        }
+        std::string got = read(path);
+        ASSERT_TRUE(got == expected) << "round " << round << ": " << std::count(got.begin(), got.end(), '\n')
+                                     << " lines where the sorted union has " << processes * per_process + 1;
+        ASSERT_EQ(entries(dir), (std::vector<std::string>{"shared.txt"})) << "round " << round;
+    }
+}
+
+#else
+
+// Windows has no fork: the test program runs again for each process, with
+// the file and its share on the command line after the test's own flags.
+TEST_F(run_stats_test, DISABLED_one_of_the_concurrent_dumps) {
+    const std::vector<std::string> args = testing::internal::GetArgvs();
+    ASSERT_GE(args.size(), 3u);
+    const std::string path = args[args.size() - 3];
+    const int p = std::atoi(args[args.size() - 2].c_str()), processes = std::atoi(args.back().c_str());
+    miss_count = 0;
+    for (int k = 0; k < 50; ++k) miss_list[miss_count++] = uint32_t(4 + 2 * (k * processes + p));
+    std::exit(dump_misses(path.c_str()) == 0 ? 0 : 2);
+}
+
+TEST_F(run_stats_test, concurrent_dumps_to_one_file_give_the_union) {
+    // Each process adds addresses of its own, interleaved with the others'
+    // and with the file's, so a lost or unsorted merge shows. They start
+    // together, from threads.
+    constexpr int processes = 6, rounds = 4, per_process = 50;
+    for (int round = 0; round < rounds; ++round) {
+        std::string path = dir + "/shared.txt";
+        write(path, "000002\n");
+        std::vector<std::thread> starters;
+        std::vector<int64_t> codes(processes, -1);
+        for (int p = 0; p < processes; ++p)
+            starters.emplace_back([&, p] {
+                codes[p] = portable_run({portable_self_path(), "--gtest_also_run_disabled_tests",
+                                         "--gtest_filter=run_stats_test.DISABLED_one_of_the_concurrent_dumps", path,
+                                         std::to_string(p), std::to_string(processes)},
+                                        0, 60000)
+                               .exit_code;
+            });
+        for (std::thread& t : starters) t.join();
+        for (int p = 0; p < processes; ++p) EXPECT_EQ(codes[p], 0) << "round " << round << " process " << p;
         std::string expected = "000002\n";
         char line[16];
         for (int k = 0; k < processes * per_process; ++k) {
