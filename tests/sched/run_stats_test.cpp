@@ -63,6 +63,20 @@ struct run_stats_test : ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    // After concurrent dumps: the file's own 000002 and `count` addresses
+    // 000004, 000006, ... all there, sorted, and no temporary or lock left.
+    void expect_sorted_union(const std::string& path, int count, int round) {
+        std::string expected = "000002\n";
+        char line[16];
+        for (int k = 0; k < count; ++k) {
+            snprintf(line, sizeof line, "%06X\n", 4 + 2 * k);
+            expected += line;
+        }
+        std::string got = read(path);
+        ASSERT_TRUE(got == expected) << "round " << round << ": " << std::count(got.begin(), got.end(), '\n')
+                                     << " lines where the sorted union has " << count + 1;
+        ASSERT_EQ(entries(dir), (std::vector<std::string>{"shared.txt"})) << "round " << round;
+    }
 };
 
 TEST_F(run_stats_test, record_miss_lists_each_slot_once) {
@@ -286,16 +300,8 @@ TEST_F(run_stats_test, concurrent_dumps_to_one_file_give_the_union) {
             waitpid(pid, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
         }
-        std::string expected = "000002\n";
-        char line[16];
-        for (int k = 0; k < processes * per_process; ++k) {
-            snprintf(line, sizeof line, "%06X\n", 4 + 2 * k);
-            expected += line;
-        }
-        std::string got = read(path);
-        ASSERT_TRUE(got == expected) << "round " << round << ": " << std::count(got.begin(), got.end(), '\n')
-                                     << " lines where the sorted union has " << processes * per_process + 1;
-        ASSERT_EQ(entries(dir), (std::vector<std::string>{"shared.txt"})) << "round " << round;
+        expect_sorted_union(path, processes * per_process, round);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -333,16 +339,8 @@ TEST_F(run_stats_test, concurrent_dumps_to_one_file_give_the_union) {
             });
         for (std::thread& t : starters) t.join();
         for (int p = 0; p < processes; ++p) EXPECT_EQ(codes[p], 0) << "round " << round << " process " << p;
-        std::string expected = "000002\n";
-        char line[16];
-        for (int k = 0; k < processes * per_process; ++k) {
-            snprintf(line, sizeof line, "%06X\n", 4 + 2 * k);
-            expected += line;
-        }
-        std::string got = read(path);
-        ASSERT_TRUE(got == expected) << "round " << round << ": " << std::count(got.begin(), got.end(), '\n')
-                                     << " lines where the sorted union has " << processes * per_process + 1;
-        ASSERT_EQ(entries(dir), (std::vector<std::string>{"shared.txt"})) << "round " << round;
+        expect_sorted_union(path, processes * per_process, round);
+        if (HasFatalFailure()) return;
     }
 }
 
