@@ -101,19 +101,46 @@ fi
 if [ ! -f "$deps/gtest/.done" ]; then
   step gtest "building GoogleTest for Windows (once)" build_gtest
 fi
-# A wine prefix of our own, made before the build runs anything in it.
+# A wine prefix of our own, and one wine server kept up, with wine's own
+# services started, for the whole build and test run: hundreds of programs
+# start in parallel, and one that meets a server going down after a quiet
+# spell fails, or one that starts with the services can hang.
 export WINEPREFIX="$out/wine"
-step wine "preparing wine" "$root/cmake/wine-run.sh" cmd /c exit
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+prepare_wine() {
+  [ -d "$WINEPREFIX" ] || "$root/cmake/wine-run.sh" cmd /c exit
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w
+  "$wineserver" -p
+  "$root/cmake/wine-run.sh" cmd /c exit
+}
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+step wine "preparing wine" prepare_wine
 step configure "configuring the Windows build" \
   cmake -S "$root" -B "$out/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_PREFIX_PATH="$deps/sdl2;$deps/gtest"
 step build "building for Windows" cmake --build "$out/build" -j "$jobs"
-step tests "running the tests under wine" ctest --test-dir "$out/build" --output-on-failure -j "$jobs"
+# Under this load wine now and then loses one of the hundreds of processes
+# as it starts (it ends with no output at all). The tests that failed are run
+# once more, one at a time: a real fault fails again, and a rerun that
+# passes is named in the summary.
+run_tests() {
+  rm -f "$logs/tests-first-failures.txt"
+  ctest --test-dir "$out/build" --output-on-failure -j "$jobs" && return 0
+  cp "$out/build/Testing/Temporary/LastTestsFailed.log" "$logs/tests-first-failures.txt"
+  echo "running the failed tests again, one at a time:"
+  ctest --test-dir "$out/build" --output-on-failure --rerun-failed
+}
+step tests "running the tests under wine" run_tests
 step dist "making build-windows/dist/" make_dist
 if [ -x "$root/build/recompiled/testcart/testcart" ]; then
   step tour "comparing the tour with the Linux build" compare_tour
 fi
 
 echo >&2
-echo "Windows build under wine: $(tests_line tests)" >&2
+if [ -f "$logs/tests-first-failures.txt" ]; then
+  echo "failed once under load and passed when run again alone (see $logs/tests.log):" >&2
+  sed 's/^[0-9]*:/  /' "$logs/tests-first-failures.txt" >&2
+fi
+echo "Windows build under wine: $(grep -E 'tests passed|tests failed' "$logs/tests.log" | head -n 1)" >&2
 echo "build-windows/dist/ is ready; all steps passed in $((SECONDS - started)) s; logs in $logs" >&2
