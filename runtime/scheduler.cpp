@@ -85,8 +85,8 @@ static void enter_interrupt(int level) {
 // cpu_state before cpu_stopped). While cpu_state still holds exactly these,
 // the interpreter holds them too, and the next miss loads only the stopped
 // state and the interrupt level: under --interp the full load was a tenth
-// of the interpreter's time. Anything else that runs the interpreter loads it through
-// push_state_to_interp, which forgets the copy.
+// of the interpreter's time. Anything else that runs the interpreter loads
+// it through push_state_to_interp, which forgets the copy.
 static constexpr size_t handed_bytes = offsetof(cpu_state_record, cpu_stopped);
 static unsigned char interp_registers_copy[handed_bytes];
 static bool interp_copy_valid;
