@@ -3,6 +3,7 @@
 // interpreter and the disassembler.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // One pointer per 64 KB page of the 24-bit address space (index: address
 // bits 23-16); null sends the access to the bus slow paths. Pages hold the
@@ -56,6 +57,27 @@ uint16_t device_read16(uint32_t address);
 void device_write8(uint32_t address, uint32_t value);
 void device_write16(uint32_t address, uint32_t value);
 
+// Words and longs in a mapped page, in the 68000's byte order: one host
+// access each. The offset is even; a long's is at most 0xFFFC.
+inline uint16_t page_load16(const uint8_t* page, uint32_t offset) {
+    uint16_t v;
+    std::memcpy(&v, page + offset, 2);
+    return __builtin_bswap16(v);
+}
+inline uint32_t page_load32(const uint8_t* page, uint32_t offset) {
+    uint32_t v;
+    std::memcpy(&v, page + offset, 4);
+    return __builtin_bswap32(v);
+}
+inline void page_store16(uint8_t* page, uint32_t offset, uint32_t value) {
+    uint16_t v = __builtin_bswap16(static_cast<uint16_t>(value));
+    std::memcpy(page + offset, &v, 2);
+}
+inline void page_store32(uint8_t* page, uint32_t offset, uint32_t value) {
+    uint32_t v = __builtin_bswap32(value);
+    std::memcpy(page + offset, &v, 4);
+}
+
 // One access through the live tables, the slow path on a null page. Full
 // 32-bit addresses; bits 24-31 are ignored and words ignore bit 0.
 inline uint8_t mem_read8(uint32_t address) {
@@ -67,10 +89,8 @@ inline uint8_t mem_read8(uint32_t address) {
 
 inline uint16_t mem_read16(uint32_t address) {
     const uint8_t* page = read_page_table[(address >> 16) & 0xFF];
-    if (page) [[likely]] {
-        uint32_t offset = address & 0xFFFE;
-        return static_cast<uint16_t>(page[offset] << 8 | page[offset + 1]);
-    }
+    if (page) [[likely]]
+        return page_load16(page, address & 0xFFFE);
     return bus_read16(address & 0xFFFFFE);
 }
 
@@ -86,9 +106,7 @@ inline void mem_write8(uint32_t address, uint32_t value) {
 inline void mem_write16(uint32_t address, uint32_t value) {
     uint8_t* page = write_page_table[(address >> 16) & 0xFF];
     if (page) [[likely]] {
-        uint32_t offset = address & 0xFFFE;
-        page[offset] = static_cast<uint8_t>(value >> 8);
-        page[offset + 1] = static_cast<uint8_t>(value);
+        page_store16(page, address & 0xFFFE, value);
         return;
     }
     bus_write16(address & 0xFFFFFE, value & 0xFFFF);

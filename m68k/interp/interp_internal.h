@@ -32,7 +32,6 @@
 // write of a read-modify-write destination.
 #pragma once
 #include <cstdint>
-#include <cstring>
 
 #include "m68k/interp/interp.h"
 #include "runtime/memory_map.h"
@@ -157,25 +156,17 @@ inline uint32_t stack_slot() { return st.sr_s | ((st.sr_s >> 1) & st.sr_m); }
 // word was a fifth of the interpreter's time. A null page goes to
 // interp_fetch16, which knows the slow path and the verification re-run;
 // each word of a long has its own lookup, as two fetch16 calls would.
-inline uint32_t page_word(const uint8_t* p) {
-    uint16_t w;
-    std::memcpy(&w, p, 2);
-    return __builtin_bswap16(w);
-}
 inline uint32_t fetch_word(uint32_t a) {
     const uint8_t* page = read_page_table[(a >> 16) & 0xFF];
     if (page) [[likely]]
-        return page_word(page + (a & 0xFFFE));
+        return page_load16(page, a & 0xFFFE);
     return interp_fetch16(a);
 }
 inline uint32_t fetch_long(uint32_t a) {
     uint32_t offset = a & 0xFFFE;
     const uint8_t* page = read_page_table[(a >> 16) & 0xFF];
-    if (page && offset <= 0xFFFC) [[likely]] {
-        uint32_t l;
-        std::memcpy(&l, page + offset, 4);
-        return __builtin_bswap32(l);
-    }
+    if (page && offset <= 0xFFFC) [[likely]]
+        return page_load32(page, offset);
     uint32_t high = fetch_word(a);
     return high << 16 | fetch_word(a + 2);
 }

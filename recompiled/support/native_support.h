@@ -2,7 +2,6 @@
 // accesses and the module's shared support functions.
 #pragma once
 #include <cstdint>
-#include <cstring>
 
 #include "runtime/cpu_state.h"
 #include "runtime/memory_map.h"
@@ -57,22 +56,16 @@ VX_ROUTINE_ACCESS uint32_t native_load8(uint32_t address, int64_t clock, uint64_
 
 VX_ROUTINE_ACCESS uint32_t native_load16(uint32_t address, int64_t clock, uint64_t count) {
     const uint8_t* page = read_page_table[(address >> 16) & 0xFF];
-    if (page) [[likely]] {
-        uint16_t v;
-        std::memcpy(&v, page + (address & 0xFFFE), 2);
-        return __builtin_bswap16(v);
-    }
+    if (page) [[likely]]
+        return page_load16(page, address & 0xFFFE);
     return native_slow_read16(address, clock, count);
 }
 
 VX_ROUTINE_ACCESS uint32_t native_load32(uint32_t address, int64_t clock, uint64_t count) {
     const uint8_t* page = read_page_table[(address >> 16) & 0xFF];
     uint32_t offset = address & 0xFFFE;
-    if (page && offset != 0xFFFE) [[likely]] {
-        uint32_t v;
-        std::memcpy(&v, page + offset, 4);
-        return __builtin_bswap32(v);
-    }
+    if (page && offset != 0xFFFE) [[likely]]
+        return page_load32(page, offset);
     return native_slow_read32(address, clock, count);
 }
 
@@ -88,8 +81,7 @@ VX_ROUTINE_ACCESS void native_store8(uint32_t address, uint32_t value, int64_t c
 VX_ROUTINE_ACCESS void native_store16(uint32_t address, uint32_t value, int64_t clock, uint64_t count) {
     uint8_t* page = write_page_table[(address >> 16) & 0xFF];
     if (page) [[likely]] {
-        uint16_t v = __builtin_bswap16(uint16_t(value));
-        std::memcpy(page + (address & 0xFFFE), &v, 2);
+        page_store16(page, address & 0xFFFE, value);
         return;
     }
     native_slow_write16(address, value, clock, count);
@@ -101,8 +93,7 @@ VX_ROUTINE_ACCESS bool native_store32_fast(uint32_t address, uint32_t value) {
     uint32_t offset = address & 0xFFFE;
     if (!page || offset == 0xFFFE) [[unlikely]]
         return false;
-    uint32_t v = __builtin_bswap32(value);
-    std::memcpy(page + offset, &v, 4);
+    page_store32(page, offset, value);
     return true;
 }
 
